@@ -1,0 +1,57 @@
+// Icons as the resource compiler stores them, and .ico files.
+//
+// RT_GROUP_ICON: GRPICONDIR (WORD reserved 0, WORD type 1, WORD count) then
+//   count x GRPICONDIRENTRY (14 bytes: BYTE width, height, colorCount,
+//   reserved; WORD planes, bitCount; DWORD bytesInRes; WORD id of the RT_ICON).
+// RT_ICON: a DIB: BITMAPINFOHEADER (biHeight = 2 x the icon height), colour
+//   table for <= 8 bpp, the XOR bitmap bottom-up with rows padded to 4 bytes,
+//   then the 1-bpp AND mask (same padding).
+// .ico file: ICONDIR (as GRPICONDIR) then count x ICONDIRENTRY (16 bytes, the
+//   last field a DWORD file offset instead of the WORD id), then the images.
+// A width or height byte of 0 means 256.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/win32.h"
+
+namespace layer {
+
+struct GroupIconEntry {
+  BYTE width, height, colorCount;
+  WORD planes, bitCount;
+  DWORD bytesInRes;
+  WORD id;
+};
+
+bool ParseGroupIcon(const uint8_t* data, size_t size, std::vector<GroupIconEntry>* out,
+                    std::string* error);
+
+// Index of the best image for an icon of `size` x `size` pixels on a screen of
+// `screenBits` colour bits; -1 when there are no entries. The nearest size
+// wins (exact first); among equal sizes, the most colours the screen can show
+// (bits <= screenBits), or failing that the fewest colours above it.
+int PickGroupIconEntry(const std::vector<GroupIconEntry>& entries, int size, int screenBits);
+
+// Top row first, 0xAARRGGBB; transparent (0x00000000) where the AND mask is set
+// for images without alpha. 32-bpp images carry their own alpha; when all of it
+// is 0 the AND mask decides instead.
+struct IconImage {
+  int width = 0, height = 0, bitsPerPixel = 0;
+  std::vector<uint32_t> argb;
+};
+
+// Decodes an RT_ICON payload (1, 4, 8, 24 or 32 bpp, uncompressed). All reads
+// are bounds-checked; malformed input returns false with a reason in *error.
+bool DecodeIconImage(const uint8_t* data, size_t size, IconImage* out, std::string* error);
+
+// An .ico file split the way the resource compiler splits it: the
+// RT_GROUP_ICON directory (ids firstId, firstId + 1, ...) and one RT_ICON
+// payload per image, in file order.
+bool SplitIcoFile(const uint8_t* data, size_t size, WORD firstId, std::vector<uint8_t>* groupDirectory,
+                  std::vector<std::vector<uint8_t>>* images, std::string* error);
+
+}  // namespace layer
