@@ -1,0 +1,4 @@
+#include "app/playback_state.h"
+
+int frameIndex = 0;
+int paused = 0;
