@@ -1,0 +1,115 @@
+// kelvane-export: command-line entry, dispatch to the subcommands, usage and help.
+#include <csignal>
+#include <cstdio>
+#include <string>
+
+#include "tools/export.h"
+
+namespace {
+
+const ExportCommand kCommands[] = {
+    {"tables", "", "the orbit tables as CSV: positions, velocities, distances",
+     "  Integrates the orbit from its fixed initial conditions and writes the\n"
+     "  tables to standard output as CSV: a header line, then one row for each\n"
+     "  entry 0 to 599:\n"
+     "    index,x,y,vx,vy,sun_distance,focus_distance,directrix_distance\n"
+     "  x, y: position; vx, vy: velocity; the distances are from the attracting\n"
+     "  centre (first focus), from the second focus and from the directrix.\n"
+     "  Values have nine significant digits, enough to read back the exact\n"
+     "  single-precision numbers. The distances of entry 599 are never computed\n"
+     "  by the orbit model, so its last three fields are empty.\n",
+     RunTablesCommand},
+};
+
+const char kUsage[] =
+    "usage: kelvane-export <command> [--help]\n"
+    "       kelvane-export --help\n";
+
+const char kExitStatus[] =
+    "\nexit status: 0 on success, 1 if the output cannot be written,\n"
+    "2 on a usage error.\n";
+
+void PrintUsage(std::FILE* file) {
+  std::fprintf(file, "%scommands:\n", kUsage);
+  for (const ExportCommand& command : kCommands) {
+    std::fprintf(file, "  %-10s %s\n", command.name, command.summary);
+  }
+}
+
+// The whole tool: what it is for, the usage, then every command in detail.
+int PrintToolHelp() {
+  OutputStream out(stdout, "standard output");
+  out.Printf(
+      "kelvane-export prints the numbers behind Kelvane's orbit picture, for\n"
+      "slides and spreadsheets and to compare one build with another.\n\n"
+      "%s\ncommands:\n",
+      kUsage);
+  for (const ExportCommand& command : kCommands) {
+    out.Printf("  %-10s %s\n", command.name, command.summary);
+  }
+  for (const ExportCommand& command : kCommands) {
+    out.Printf("\n%s\n%s", command.name, command.description);
+  }
+  out.Write(kExitStatus);
+  return out.Finish();
+}
+
+int PrintCommandHelp(const ExportCommand& command) {
+  OutputStream out(stdout, "standard output");
+  out.Printf("usage: kelvane-export %s%s%s\n\n%s", command.name, *command.synopsis ? " " : "",
+             command.synopsis, command.description);
+  out.Write(kExitStatus);
+  return out.Finish();
+}
+
+bool IsHelpOption(const std::string& argument) {
+  return argument == "--help" || argument == "-h";
+}
+
+const ExportCommand* FindCommand(const std::string& name) {
+  for (const ExportCommand& command : kCommands) {
+    if (name == command.name) return &command;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+int ReportUsageError(const std::string& message) {
+  std::fprintf(stderr, "kelvane-export: %s\n", message.c_str());
+  PrintUsage(stderr);
+  return kExitUsage;
+}
+
+int ExpectNoArguments(const char* command, const ExportArguments& arguments) {
+  if (arguments.empty()) return kExitOk;
+  const std::string& first = arguments.front();
+  if (!first.empty() && first[0] == '-') {
+    return ReportUsageError("unknown option '" + first + "' for '" + command + "'");
+  }
+  return ReportUsageError("unexpected argument '" + first + "' for '" + command + "'");
+}
+
+int main(int argc, char** argv) {
+#ifdef SIGPIPE
+  // A reader that goes away (kelvane-export tables | head) must show up as a
+  // write error with a message and a status, not as a silent signal death.
+  std::signal(SIGPIPE, SIG_IGN);
+#endif
+  const ExportArguments arguments(argv + 1, argv + argc);
+  if (arguments.empty()) return ReportUsageError("no command given");
+
+  const std::string& first = arguments.front();
+  if (IsHelpOption(first)) {
+    if (arguments.size() > 1) return ReportUsageError("unexpected argument '" + arguments[1] + "'");
+    return PrintToolHelp();
+  }
+  if (!first.empty() && first[0] == '-') return ReportUsageError("unknown option '" + first + "'");
+
+  const ExportCommand* command = FindCommand(first);
+  if (command == nullptr) return ReportUsageError("unknown command '" + first + "'");
+
+  const ExportArguments rest(arguments.begin() + 1, arguments.end());
+  if (rest.size() == 1 && IsHelpOption(rest.front())) return PrintCommandHelp(*command);
+  return command->run(rest);
+}
