@@ -1,0 +1,26 @@
+// Runs build/kelvane-export as a child process and collects what it printed.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Where the child's standard output goes.
+enum class ExportStdout {
+  kCaptured,    // a pipe read by the test
+  kDeviceFull,  // /dev/full: every write fails with "no space"
+  kClosedPipe,  // a pipe whose reading end is already closed
+};
+
+struct ExportResult {
+  bool exited = false;  // false: ended by a signal
+  int exitStatus = -1;
+  int signal = 0;
+  std::string out;
+  std::string err;
+};
+
+ExportResult RunExport(const std::vector<std::string>& arguments,
+                       ExportStdout stdoutTo = ExportStdout::kCaptured);
+
+std::vector<std::string> SplitLines(const std::string& text);  // drops the final newline
+std::vector<std::string> SplitFields(const std::string& line);  // on commas, keeps empties
