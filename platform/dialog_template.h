@@ -11,6 +11,9 @@
 //   items    each starts on a DWORD boundary (from the start of the template):
 //            DWORD style, DWORD exStyle, short x, y, cx, cy, WORD id,
 //            class, title (as above), WORD creation-data size + that many bytes
+//            (the size counts the bytes that follow it, as the resource
+//            compiler writes it)
+// Strings end at their first NUL; the caption and typeface are always text.
 #pragma once
 
 #include <cstddef>
@@ -65,6 +68,8 @@ bool ParseDialogTemplate(const uint8_t* data, size_t size, DialogTemplate* out, 
 // The exact inverse of ParseDialogTemplate: the bytes the resource compiler
 // would store (UTF-16 strings, 0xFFFF ordinals, items DWORD-aligned with zero
 // padding). The font fields are written only when style has DS_SETFONT.
+// Returns an empty vector when the template cannot be stored (more than
+// 65535 controls, or creation data of more than 65535 bytes).
 std::vector<uint8_t> EncodeDialogTemplate(const DialogTemplate& dialog);
 
 // UTF-8 <-> UTF-16 (little-endian code units), shared with the icon and
