@@ -62,7 +62,7 @@ struct DialogTemplate {
 // Parses `size` bytes at `data`. Every read is bounds-checked: truncated or
 // malformed input (a string without its terminator, invalid UTF-16, an
 // extended template) returns false with a one-line reason in *error (when
-// error is not null) and leaves *out unspecified.
+// error is not null) and *out may be partly filled.
 bool ParseDialogTemplate(const uint8_t* data, size_t size, DialogTemplate* out, std::string* error);
 
 // The exact inverse of ParseDialogTemplate: the bytes the resource compiler

@@ -28,8 +28,10 @@ DialogBaseUnits DialogBaseUnitsForFont(const std::string& typeface, int pointSiz
 // as the platform's MulDiv.
 int MulDivRound(int number, int numerator, int denominator);
 
-// Each edge converted on its own: x edges MulDiv(v, base.x, 4),
-// y edges MulDiv(v, base.y, 8).
+// Each field converted on its own: left and right MulDiv(v, base.x, 4), top
+// and bottom MulDiv(v, base.y, 8). Serves for a rectangle's edges and for a
+// control's {x, y, cx, cy} alike, which the dialog manager converts field by
+// field (so a control's size does not depend on where it sits).
 RECT DialogRectToPixels(const RECT& dialogUnits, DialogBaseUnits base);
 
 // The character cell height in pixels at 96 dpi for a font requested at

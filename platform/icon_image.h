@@ -30,10 +30,12 @@ struct GroupIconEntry {
 bool ParseGroupIcon(const uint8_t* data, size_t size, std::vector<GroupIconEntry>* out,
                     std::string* error);
 
-// Index of the best image for an icon of `size` x `size` pixels on a screen of
-// `screenBits` colour bits; -1 when there are no entries. The nearest size
-// wins (exact first); among equal sizes, the most colours the screen can show
-// (bits <= screenBits), or failing that the fewest colours above it.
+// Index of the best image for an icon of `size` x `size` pixels (0 or less:
+// the standard 32) on a screen of `screenBits` colour bits; -1 when there are
+// no entries. The nearest size wins (exact first); among equally near sizes,
+// the most colours the screen can show (bits <= screenBits), or failing that
+// the fewest colours above it; then the first entry. An entry without a bit
+// count is judged by its colour count (2: 1 bit, 16: 4 bits, else 8 bits).
 int PickGroupIconEntry(const std::vector<GroupIconEntry>& entries, int size, int screenBits);
 
 // Top row first, 0xAARRGGBB; transparent (0x00000000) where the AND mask is set
@@ -44,13 +46,19 @@ struct IconImage {
   std::vector<uint32_t> argb;
 };
 
-// Decodes an RT_ICON payload (1, 4, 8, 24 or 32 bpp, uncompressed). All reads
-// are bounds-checked; malformed input returns false with a reason in *error.
+// Decodes an RT_ICON payload (1, 4, 8, 24 or 32 bpp, BI_RGB; sides up to
+// 1024). All reads are bounds-checked; malformed input (truncated, a height
+// that is not doubled, other depths, compression, PNG-compressed images)
+// returns false with a one-line reason in *error. A colour index past a short
+// colour table shows black. A 32-bpp image may omit its AND mask.
 bool DecodeIconImage(const uint8_t* data, size_t size, IconImage* out, std::string* error);
 
 // An .ico file split the way the resource compiler splits it: the
 // RT_GROUP_ICON directory (ids firstId, firstId + 1, ...) and one RT_ICON
-// payload per image, in file order.
+// payload per image, in file order. Where the file's entry leaves planes or
+// bit count at 0 (as many .ico writers do) they are taken from the image's
+// own header. Fails on a file with no images, an image outside the file, or
+// ids that would run past 65535.
 bool SplitIcoFile(const uint8_t* data, size_t size, WORD firstId, std::vector<uint8_t>* groupDirectory,
                   std::vector<std::vector<uint8_t>>* images, std::string* error);
 

@@ -295,3 +295,40 @@ TEST(DialogTemplate, ConvertsUtf8AndUtf16BothWays) {
 
 }  // namespace
 }  // namespace layer
+
+namespace layer {
+namespace {
+
+// Seeded random corruption of a valid template: the parser must never read
+// past its input (the sanitizer build checks that), and whatever it accepts
+// must encode to bytes that parse back to the same template.
+TEST(DialogTemplate, SurvivesCorruptedInput) {
+  const std::vector<uint8_t> panel = EncodeDialogTemplate(PanelLikeTemplate());
+  uint32_t state = 12345;
+  auto next = [&state] {
+    state = state * 1664525u + 1013904223u;
+    return state >> 8;
+  };
+  int accepted = 0;
+  for (int round = 0; round < 3000; ++round) {
+    const std::vector<uint8_t>& source = round % 2 ? panel : kFixture;
+    std::vector<uint8_t> bytes(source.begin(), source.begin() + static_cast<long>(next() % (source.size() + 1)));
+    for (int flips = 1 + next() % 4; flips > 0 && !bytes.empty(); --flips)
+      bytes[next() % bytes.size()] = static_cast<uint8_t>(next() % 4 == 0 ? 0xFF : next());
+    DialogTemplate parsed;
+    std::string error;
+    if (!ParseCopy(bytes, bytes.size(), &parsed, &error)) {
+      EXPECT_FALSE(error.empty());
+      continue;
+    }
+    ++accepted;
+    std::vector<uint8_t> again = EncodeDialogTemplate(parsed);
+    DialogTemplate reparsed;
+    ASSERT_TRUE(ParseCopy(again, again.size(), &reparsed, &error)) << round << ": " << error;
+    ExpectTemplatesEqual(reparsed, parsed);
+  }
+  EXPECT_GT(accepted, 0);
+}
+
+}  // namespace
+}  // namespace layer

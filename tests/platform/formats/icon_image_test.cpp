@@ -334,3 +334,44 @@ TEST(IconImage, PicksTheNearestSizeThenTheBestColours) {
 
 }  // namespace
 }  // namespace layer
+
+namespace layer {
+namespace {
+
+// Seeded random corruption of a valid icon file and its images: nothing may
+// read past its input (the sanitizer build checks that), and an accepted
+// image has exactly width x height pixels.
+TEST(IconImage, SurvivesCorruptedInput) {
+  auto mask = [](int x, int y) { return PatternMask(x, y, 9); };
+  const std::vector<uint8_t> dib4 =
+      MakeIconDib(9, 9, 4, Palette(16), [](int x, int y) { return PatternIndex(x, y, 16); }, mask);
+  const std::vector<uint8_t> dib32 =
+      MakeIconDib(9, 9, 32, {}, [](int x, int y) { return static_cast<uint32_t>(x * 0x10203 + y); }, mask);
+  const std::vector<uint8_t> ico = MakeIco({{9, 9, 16, dib4, false}, {9, 9, 0, dib32, false}});
+  uint32_t state = 777;
+  auto next = [&state] {
+    state = state * 1664525u + 1013904223u;
+    return state >> 8;
+  };
+  for (int round = 0; round < 3000; ++round) {
+    std::vector<uint8_t> bytes = ico;
+    for (int flips = 1 + next() % 4; flips > 0; --flips) bytes[next() % bytes.size()] = static_cast<uint8_t>(next());
+    bytes.resize(bytes.size() - next() % 8);
+    std::vector<uint8_t> group;
+    std::vector<std::vector<uint8_t>> images;
+    std::string error;
+    if (!SplitIcoFile(bytes.data(), bytes.size(), 1, &group, &images, &error)) continue;
+    std::vector<GroupIconEntry> entries;
+    ASSERT_TRUE(ParseGroupIcon(group.data(), group.size(), &entries, &error)) << error;
+    ASSERT_EQ(entries.size(), images.size());
+    for (const std::vector<uint8_t>& payload : images) {
+      IconImage image;
+      if (DecodeCopy(payload, payload.size(), &image, &error)) {
+        EXPECT_EQ(image.argb.size(), static_cast<size_t>(image.width) * image.height);
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace layer
