@@ -1,4 +1,4 @@
-// Helpers shared by the orbit tests: bit-exact float comparison and a one-time
+// Shared by the orbit tests: bit-exact float comparison and a one-time
 // integration of the tables.
 #pragma once
 
