@@ -62,9 +62,13 @@ class Preprocessor {
         continue;
       }
       file.atLineStart = false;
+      if (!Active()) {  // skipped lines need not even be valid tokens
+        while (!AtLineEnd(file)) ++file.pos;
+        continue;
+      }
       Token token;
       if (!Lex(&file, &token, error)) return false;
-      if (Active() && !Emit(token, 0, error)) return false;
+      if (!Emit(token, 0, error)) return false;
     }
     if (conditions_.size() != conditionsAtStart) return Fail(error, name + ": #ifdef or #ifndef without #endif");
     return true;
