@@ -26,7 +26,9 @@
 
 #define WINAPI
 #define CALLBACK
+#ifndef APIENTRY  // the OpenGL headers define it too
 #define APIENTRY
+#endif
 
 typedef int BOOL;
 typedef unsigned char BYTE;
@@ -139,6 +141,16 @@ typedef struct tagCREATESTRUCTA {
   DWORD dwExStyle;
 } CREATESTRUCTA;
 
+typedef struct tagWINDOWPOS {
+  HWND hwnd;
+  HWND hwndInsertAfter;
+  int x;
+  int y;
+  int cx;
+  int cy;
+  UINT flags;
+} WINDOWPOS;
+
 typedef struct tagPAINTSTRUCT {
   HDC hdc;
   BOOL fErase;
@@ -210,6 +222,7 @@ typedef struct tagLOGPALETTE {
 #define WM_ERASEBKGND 0x0014
 #define WM_SHOWWINDOW 0x0018
 #define WM_SETFONT 0x0030
+#define WM_WINDOWPOSCHANGING 0x0046
 #define WM_WINDOWPOSCHANGED 0x0047
 #define WM_NCCREATE 0x0081
 #define WM_NCDESTROY 0x0082
@@ -229,6 +242,22 @@ typedef struct tagLOGPALETTE {
 #define WM_PALETTEISCHANGING 0x0310
 #define WM_PALETTECHANGED 0x0311
 #define WM_USER 0x0400
+
+#define WA_INACTIVE 0
+#define WA_ACTIVE 1
+#define WA_CLICKACTIVE 2
+
+#define SC_MINIMIZE 0xF020
+#define SC_MAXIMIZE 0xF030
+#define SC_CLOSE 0xF060
+#define SC_RESTORE 0xF120
+
+#define MK_LBUTTON 0x0001
+
+#define SW_PARENTCLOSING 1
+#define SW_PARENTOPENING 3
+
+#define USER_TIMER_MINIMUM 0x0000000A
 
 #define SIZE_RESTORED 0
 #define SIZE_MINIMIZED 1
@@ -282,6 +311,10 @@ typedef struct tagLOGPALETTE {
 #define SS_LEFT 0x00000000L
 #define SS_ICON 0x00000003L
 #define SS_SUNKEN 0x00001000L
+
+#define WS_EX_DLGMODALFRAME 0x00000001L
+#define WS_EX_CLIENTEDGE 0x00000200L
+#define WS_EX_STATICEDGE 0x00020000L
 
 #define CW_USEDEFAULT ((int)0x80000000)
 
@@ -356,8 +389,14 @@ typedef struct tagLOGPALETTE {
 #define MB_ICONWARNING MB_ICONEXCLAMATION
 #define MB_ICONINFORMATION 0x00000040L
 
+#define MB_YESNO 0x00000004L
+#define MB_TYPEMASK 0x0000000FL
+#define MB_ICONMASK 0x000000F0L
+
 #define IDOK 1
 #define IDCANCEL 2
+#define IDYES 6
+#define IDNO 7
 
 // ---------------------------------------------------------------- pixel formats
 
@@ -379,6 +418,20 @@ typedef struct tagLOGPALETTE {
 #define PFD_GENERIC_ACCELERATED 0x00001000
 #define PFD_DEPTH_DONTCARE 0x20000000
 #define PFD_DOUBLEBUFFER_DONTCARE 0x40000000
+
+// ---------------------------------------------------------------- colours and brushes
+
+#define RGB(r, g, b) ((COLORREF)(((BYTE)(r)) | (((WORD)((BYTE)(g))) << 8) | (((DWORD)((BYTE)(b))) << 16)))
+#define GetRValue(c) ((BYTE)((c) & 0xff))
+#define GetGValue(c) ((BYTE)(((c) >> 8) & 0xff))
+#define GetBValue(c) ((BYTE)(((c) >> 16) & 0xff))
+
+#define COLOR_BTNFACE 15
+#define COLOR_WINDOW 5
+
+#define WHITE_BRUSH 0
+#define BLACK_BRUSH 4
+#define NULL_BRUSH 5
 
 // ---------------------------------------------------------------- functions
 
@@ -407,6 +460,15 @@ HWND WINAPI GetParent(HWND hwnd);
 BOOL WINAPI SetWindowTextA(HWND hwnd, LPCSTR text);
 int WINAPI GetWindowTextA(HWND hwnd, LPSTR text, int maxCount);
 int WINAPI GetSystemMetrics(int index);
+BOOL WINAPI AdjustWindowRectEx(RECT* rect, DWORD style, BOOL menu, DWORD exStyle);
+BOOL WINAPI ClientToScreen(HWND hwnd, POINT* point);
+BOOL WINAPI ScreenToClient(HWND hwnd, POINT* point);
+BOOL WINAPI EnableWindow(HWND hwnd, BOOL enable);
+BOOL WINAPI IsWindowEnabled(HWND hwnd);
+HWND WINAPI GetActiveWindow(void);
+HWND WINAPI GetFocus(void);
+HWND WINAPI GetDesktopWindow(void);
+HMODULE WINAPI GetModuleHandleA(LPCSTR moduleName);
 HICON WINAPI LoadIconA(HINSTANCE instance, LPCSTR name);
 HCURSOR WINAPI LoadCursorA(HINSTANCE instance, LPCSTR name);
 
@@ -444,6 +506,8 @@ HPALETTE WINAPI SelectPalette(HDC hdc, HPALETTE palette, BOOL forceBackground);
 UINT WINAPI RealizePalette(HDC hdc);
 BOOL WINAPI UnrealizeObject(HGDIOBJ object);
 BOOL WINAPI DeleteObject(HGDIOBJ object);
+HBRUSH WINAPI CreateSolidBrush(COLORREF colour);
+HGDIOBJ WINAPI GetStockObject(int object);
 BOOL WINAPI SwapBuffers(HDC hdc);
 
 // WGL: OpenGL rendering contexts.

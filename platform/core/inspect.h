@@ -1,0 +1,48 @@
+// What back-ends and test tools may read about the core's windows, and the
+// few settings a back-end gives it. Not for the program.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/icon_image.h"
+#include "platform/win32.h"
+
+namespace layer {
+
+enum class WindowKind { kProgram, kDialog, kButton, kStatic, kMessageBox };
+
+struct WindowInfo {
+  HWND hwnd = nullptr;
+  std::string className;
+  std::string title;
+  DWORD style = 0, exStyle = 0;
+  HWND parent = nullptr;  // child windows
+  HWND owner = nullptr;   // top-level windows
+  int id = 0;             // control id
+  WindowKind kind = WindowKind::kProgram;
+  RECT windowRect = {};   // screen coordinates
+  RECT clientRect = {};   // screen coordinates
+  bool visible = false;   // itself and every ancestor shown
+  bool minimized = false, maximized = false;
+  bool enabled = true;
+  bool active = false;
+  bool pressed = false;                // a button held down
+  const IconImage* icon = nullptr;     // SS_ICON statics: the image shown
+  int pixelFormat = 0;
+};
+
+bool GetWindowInfo(HWND hwnd, WindowInfo* info);
+std::vector<HWND> TopLevelWindows();  // Z order, top first; visible or not
+std::vector<HWND> ChildWindows(HWND parent);  // Z order, top first
+// Every live window: top-level ones in Z order, each followed by its children.
+std::vector<HWND> AllWindows();
+// The pixel format set on a window (false when none).
+bool WindowPixelFormat(HWND hwnd, PIXELFORMATDESCRIPTOR* format);
+// The image of an icon handle (null for other handles).
+const IconImage* IconOf(HICON icon);
+
+// What SW_SHOWDEFAULT stands for: the show command the process was started with.
+void SetStartupShowCommand(int showCommand);
+
+}  // namespace layer
