@@ -36,12 +36,6 @@ BYTE ChannelLevel(int value, BYTE bits, BYTE shift)
     return static_cast<BYTE>(code * 255 / max);
 }
 
-bool NeedsPalette(const PIXELFORMATDESCRIPTOR& format)
-{
-    return (format.dwFlags & PFD_NEED_PALETTE) != 0 && format.iPixelType == PFD_TYPE_RGBA &&
-           format.cColorBits <= kMaxPaletteColourBits;
-}
-
 // The heap description CreatePalette takes: the header and `count` entries in
 // one block. Null when the allocation fails.
 LOGPALETTE* NewPaletteDescription(const PIXELFORMATDESCRIPTOR& format, int count)
@@ -100,6 +94,15 @@ PALETTEENTRY PaletteEntryFor(const PIXELFORMATDESCRIPTOR& format, int index)
     return entry;
 }
 
+int PaletteEntryCount(const PIXELFORMATDESCRIPTOR& format)
+{
+    const bool needed = (format.dwFlags & PFD_NEED_PALETTE) != 0 && format.iPixelType == PFD_TYPE_RGBA;
+    if (!needed || format.cColorBits > kMaxPaletteColourBits) {
+        return 0;
+    }
+    return 1 << format.cColorBits;
+}
+
 void SetupPalette(HDC hdc)
 {
     PIXELFORMATDESCRIPTOR format = {};
@@ -107,11 +110,11 @@ void SetupPalette(HDC hdc)
     if (index == 0 || DescribePixelFormat(hdc, index, kDescriptorSize, &format) == 0) {
         return;  // no format to look at: nothing to build a palette for
     }
-    if (!NeedsPalette(format)) {
+    const int count = PaletteEntryCount(format);
+    if (count == 0) {
         return;
     }
 
-    const int count = 1 << format.cColorBits;
     LOGPALETTE* description = NewPaletteDescription(format, count);
     if (description == nullptr) {
         hPalette = nullptr;

@@ -30,12 +30,17 @@ void SetupPixelFormat(HDC hdc);
 // with no bits (or a shift past the value) is 0.
 PALETTEENTRY PaletteEntryFor(const PIXELFORMATDESCRIPTOR& format, int index);
 
-// Looks at the format set on hdc; if it is an RGBA format that needs a palette
-// (PFD_NEED_PALETTE) with at most 15 colour bits, builds a palette of
-// 2^cColorBits entries from PaletteEntryFor, keeps it in hPalette, selects it
-// into hdc (foreground) and realises it. Otherwise hPalette is left alone:
-// true-colour formats need no palette, a colour-index format gets none (its
-// colours are the program's own to choose, and it has no channels to spread),
-// and more than 15 colour bits do not fit a palette's 16-bit entry count. A
-// failed allocation or CreatePalette leaves hPalette null; nothing is reported.
+// How many entries the palette for `format` has: 2^cColorBits for an RGBA
+// format that needs a palette (PFD_NEED_PALETTE) with at most 15 colour bits,
+// else 0, meaning no palette is built. True-colour formats need none; a
+// colour-index format gets none (its colours are the program's own to choose,
+// and it has no channels to spread); more than 15 colour bits do not fit a
+// palette's 16-bit entry count.
+int PaletteEntryCount(const PIXELFORMATDESCRIPTOR& format);
+
+// Looks at the format set on hdc; when PaletteEntryCount gives entries, builds
+// a palette of that many from PaletteEntryFor, keeps it in hPalette, selects it
+// into hdc (foreground) and realises it. Otherwise hPalette is left alone. A
+// failed allocation or CreatePalette leaves hPalette null and the program goes
+// on without a palette; nothing is reported.
 void SetupPalette(HDC hdc);

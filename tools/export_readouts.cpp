@@ -12,13 +12,17 @@ namespace {
 constexpr int kFirstShownIndex = 1;
 constexpr int kLastShownIndex = kTableSize - 1;
 
-// The cells of a read-out as four characters: a digit, or '_' for a cell that
-// shows nothing (a blank would vanish in most spreadsheets).
-void ShownCells(float value, char cells[kDigitCells + 1]) {
+// The cells of a read-out as a four-character field: a digit, or '_' for a
+// cell that shows nothing (a blank would vanish in most spreadsheets). The
+// text needs no quoting: it is digits and underscores only.
+void WriteShownCells(CsvWriter& csv, OutputStream& out, float value) {
+  char cells[kDigitCells + 1];
   DescribeReadout(value, cells);
   for (int k = 0; k < kDigitCells; ++k) {
     if (cells[k] == ' ') cells[k] = '_';
   }
+  csv.EmptyField();  // the separator; the cells follow as the field's text
+  out.Write(cells);
 }
 
 }  // namespace
@@ -41,12 +45,7 @@ int RunReadoutsCommand(const ExportArguments& arguments) {
     ReadoutValues(ComputeReadouts(i), values);
     csv.Field(i);
     for (float value : values) csv.Field(value);
-    for (float value : values) {
-      char cells[kDigitCells + 1];
-      ShownCells(value, cells);
-      csv.EmptyField();  // the separator; the cells follow as the field's text
-      out.Write(cells);
-    }
+    for (float value : values) WriteShownCells(csv, out, value);
     csv.EndRow();
   }
   return out.Finish();
