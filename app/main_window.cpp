@@ -62,7 +62,9 @@ void OnCreate(HWND hwnd) {
 // squared differences are formed in double from the stored single values, and
 // the y difference only when the x test passes.
 bool OrbitClosedAt(int index) {
-  if (index <= kClosureMinIndex) return false;
+  // frameIndex never leaves the tables (a frame asked for at the end redraws
+  // the last one), but the test must not read past them whatever it is given.
+  if (index <= kClosureMinIndex || index >= kTableSize) return false;
   const double dx = static_cast<double>(trajectory[index].x) - trajectory[0].x;
   if (!(dx * dx < kClosureThreshold)) return false;
   const double dy = static_cast<double>(trajectory[index].y) - trajectory[0].y;
@@ -89,12 +91,17 @@ void RealisePaletteAndRedraw() {
   UnrealizeObject(hPalette);
   SelectPalette(hDC, hPalette, FALSE);
   RealizePalette(hDC);
-  if (HaveContext()) RenderFrame();
+  RenderFrame();
 }
+
+// The palette messages are answered only with a palette to realise and a
+// context to redraw with; otherwise they get the default handling.
+bool CanAnswerPaletteMessage() { return hPalette != nullptr && HaveContext(); }
 
 void OnDestroy(HWND hwnd) {
   ReleaseContext();
   ReleaseDC(hwnd, hDC);
+  hDC = nullptr;
   PostQuitMessage(0);
 }
 
@@ -125,12 +132,12 @@ LRESULT CALLBACK MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
       DestroyWindow(hwnd);
       return 0;
     case WM_QUERYNEWPALETTE:
-      if (hPalette == nullptr) break;
+      if (!CanAnswerPaletteMessage()) break;
       RealisePaletteAndRedraw();
       return TRUE;
     case WM_PALETTECHANGED:
       // A change this window caused itself needs no answer.
-      if (hPalette == nullptr || reinterpret_cast<HWND>(wParam) == hwnd) break;
+      if (!CanAnswerPaletteMessage() || reinterpret_cast<HWND>(wParam) == hwnd) break;
       RealisePaletteAndRedraw();
       return 0;
     default:
