@@ -429,6 +429,8 @@ typedef struct tagLOGPALETTE {
 #define COLOR_BTNFACE 15
 #define COLOR_WINDOW 5
 
+#define GDI_ERROR 0xFFFFFFFFL
+
 #define WHITE_BRUSH 0
 #define BLACK_BRUSH 4
 #define NULL_BRUSH 5

@@ -94,12 +94,21 @@ const WindowClass* ControlClass(const TemplateName& name) {
   return FindWindowClass(name.text.c_str());
 }
 
+// A template's position and size in pixels. Each field converts on its own,
+// as the dialog manager converts them, so a size does not depend on where
+// the dialog or control sits (converting the right edge instead can be a
+// pixel off).
+RECT PlacementToPixels(short x, short y, short cx, short cy, DialogBaseUnits base) {
+  const RECT p = DialogRectToPixels(RECT{x, y, cx, cy}, base);
+  return RECT{p.left, p.top, p.left + p.right, p.top + p.bottom};
+}
+
 // The dialog's window rectangle: the template gives the client area, in
 // dialog units, relative to the owner's client area (the screen with
 // DS_ABSALIGN or no owner); the frame goes around it, and the whole is kept
 // on the screen.
 RECT DialogWindowRect(const DialogTemplate& t, DWORD style, DWORD exStyle, DialogBaseUnits base, HWND owner) {
-  RECT r = DialogRectToPixels(RECT{t.x, t.y, t.x + t.cx, t.y + t.cy}, base);
+  RECT r = PlacementToPixels(t.x, t.y, t.cx, t.cy, base);
   AdjustWindowRectEx(&r, style, FALSE, exStyle);
   if (!(t.style & DS_ABSALIGN)) {
     if (Window* o = FindWindow(owner)) {
@@ -145,7 +154,7 @@ HWND CreateDialogFromTemplate(HINSTANCE instance, const DialogTemplate& t, HWND 
     }
     const bool iconStatic = cls->builtin == Builtin::kStatic && (item.style & kStaticTypeMask) == SS_ICON;
     const std::string title = item.title.isOrdinal ? std::string() : item.title.text;
-    const RECT c = DialogRectToPixels(RECT{item.x, item.y, item.x + item.cx, item.y + item.cy}, base);
+    const RECT c = PlacementToPixels(item.x, item.y, item.cx, item.cy, base);
     HWND control = CreateWindowInternal(item.exStyle, cls, title.c_str(), item.style | WS_CHILD, c.left, c.top,
                                         Width(c), Height(c), dialog,
                                         reinterpret_cast<HMENU>(static_cast<uintptr_t>(item.id)), instance, nullptr);
@@ -340,6 +349,7 @@ using namespace layer;
 HWND WINAPI CreateDialogParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC dialogProc,
                                LPARAM initParam) {
   TheBackend();
+  if (instance == nullptr) instance = ModuleInstance();  // no module given: the executable's own
   const uint8_t* data = nullptr;
   size_t size = 0;
   if (!FindModuleResource(instance, RT_DIALOG, templateName, &data, &size)) return nullptr;

@@ -165,7 +165,7 @@ HPALETTE WINAPI SelectPalette(HDC hdc, HPALETTE palette, BOOL forceBackground) {
 UINT WINAPI RealizePalette(HDC hdc) {
   Core& core = TheCore();
   DeviceContext* dc = FindDC(hdc);
-  if (dc == nullptr) return 0;
+  if (dc == nullptr) return static_cast<UINT>(GDI_ERROR);
   Palette* palette = FindPalette(dc->selectedPalette);
   if (palette == nullptr || !PaletteScreen()) return 0;  // a true-colour screen has no palette to load
   HWND window = dc->window;
@@ -253,8 +253,14 @@ BOOL WINAPI wglMakeCurrent(HDC hdc, HGLRC hglrc) {
   }
   RenderingContext* context = FindContext(hglrc);
   Window* w = WindowOfDC(hdc, nullptr);
-  if (context == nullptr || w == nullptr || w->pixelFormat != context->pixelFormat) return FALSE;
-  if (!TheBackend().MakeCurrent(w->handle, context->backend.get())) return FALSE;
+  if (context == nullptr || w == nullptr || w->pixelFormat != context->pixelFormat ||
+      !TheBackend().MakeCurrent(w->handle, context->backend.get())) {
+    // A failed call leaves no context current, as the platform documents.
+    if (core.currentContext != nullptr) TheBackend().MakeCurrent(nullptr, nullptr);
+    core.currentContext = nullptr;
+    core.currentDC = nullptr;
+    return FALSE;
+  }
   core.currentContext = hglrc;
   core.currentDC = hdc;
   return TRUE;

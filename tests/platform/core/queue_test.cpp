@@ -1,0 +1,138 @@
+// The message queue: what GetMessageA takes first, timers that fall behind,
+// blocking, and the quit message.
+#include "tests/platform/core/core_test_support.h"
+
+namespace layer_test {
+namespace {
+
+using MessageQueue = LayerTest;
+
+struct Taken {
+  UINT msg;
+  int64_t timeMs;
+};
+
+TEST_F(MessageQueue, PostedThenInputThenPaintThenTimer) {
+  HWND hwnd = CreateLogged(WS_OVERLAPPEDWINDOW, 10, 20, 300, 300);
+  SetTimer(hwnd, 1, 10, nullptr);
+  std::vector<UINT> taken;
+  headless::At(10, [&] {
+    // All four kinds are waiting at once, the posted message given last.
+    ShowWindow(hwnd, SW_SHOWNORMAL);
+    headless::TypeChar('x', hwnd);
+    PostMessageA(hwnd, WM_USER, 0, 0);
+  });
+  headless::Run([&] {
+    MSG msg;
+    while (taken.size() < 6 && GetMessageA(&msg, nullptr, 0, 0) > 0) {
+      taken.push_back(msg.message);
+      DispatchMessageA(&msg);
+    }
+    return 0;
+  });
+  EXPECT_EQ(taken, (std::vector<UINT>{WM_USER, WM_KEYDOWN, WM_KEYUP, WM_PAINT, WM_TIMER, WM_TIMER}));
+}
+
+TEST_F(MessageQueue, ATimerThatFellBehindTicksOnceNotInABurst) {
+  HWND ticking = CreateLogged(WS_OVERLAPPEDWINDOW, 10, 20, 300, 300);
+  HWND other = CreateLogged(WS_OVERLAPPEDWINDOW, 10, 20, 300, 300);
+  SetTimer(ticking, 1, 100, nullptr);
+  headless::At(1050, [&] { PostMessageA(other, WM_USER, 0, 0); });
+  headless::StopAtTime(1320);
+  std::vector<int64_t> ticks;
+  headless::RunResult r = headless::Run([&] {
+    MSG msg;
+    // Busy with another window only, until 1050: the ticking window's timer
+    // falls ten periods behind.
+    GetMessageA(&msg, other, 0, 0);
+    EXPECT_EQ(msg.message, static_cast<UINT>(WM_USER));
+    EXPECT_EQ(headless::NowMs(), 1050);
+    while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+      if (msg.message == WM_TIMER) ticks.push_back(headless::NowMs());
+      DispatchMessageA(&msg);
+    }
+    return 0;
+  });
+  EXPECT_EQ(r.reason, headless::EndReason::kTimeLimit) << r.message;
+  // One tick for all the missed ones, then on the timer's own period.
+  EXPECT_EQ(ticks, (std::vector<int64_t>{1050, 1100, 1200, 1300}));
+}
+
+TEST_F(MessageQueue, GetMessageBlocksOncePerTickAndNeverSpins) {
+  HWND hwnd = CreateLogged(WS_OVERLAPPEDWINDOW, 10, 20, 300, 300);
+  SetTimer(hwnd, 1, 100, nullptr);
+  headless::StopAtTime(950);
+  std::vector<int64_t> ticks;
+  std::vector<int> waitsAtTick;
+  headless::RunResult r = headless::Run([&] {
+    MSG msg;
+    while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+      if (msg.message == WM_TIMER) {
+        ticks.push_back(headless::NowMs());
+        waitsAtTick.push_back(headless::WaitCount());
+      }
+      DispatchMessageA(&msg);
+    }
+    return 0;
+  });
+  EXPECT_EQ(r.reason, headless::EndReason::kTimeLimit) << r.message;
+  ASSERT_EQ(ticks.size(), 9u);
+  for (size_t i = 0; i < ticks.size(); ++i) {
+    EXPECT_EQ(ticks[i], static_cast<int64_t>(100 * (i + 1)));
+    EXPECT_EQ(waitsAtTick[i], static_cast<int>(i + 1));  // exactly one wait per tick
+  }
+}
+
+TEST_F(MessageQueue, QuitComesAfterPostedMessagesWithItsCode) {
+  HWND hwnd = CreateLogged(WS_OVERLAPPEDWINDOW, 10, 20, 300, 300);
+  std::vector<UINT> taken;
+  MSG last = {};
+  BOOL result = TRUE;
+  headless::RunResult r = headless::Run([&] {
+    PostMessageA(hwnd, WM_USER, 0, 0);
+    PostQuitMessage(42);
+    PostMessageA(hwnd, WM_USER + 1, 0, 0);
+    while ((result = GetMessageA(&last, nullptr, 0, 0)) > 0) taken.push_back(last.message);
+    return static_cast<int>(last.wParam);
+  });
+  EXPECT_EQ(r.exitCode, 42);
+  EXPECT_EQ(result, FALSE);
+  EXPECT_EQ(last.message, static_cast<UINT>(WM_QUIT));
+  EXPECT_EQ(taken, (std::vector<UINT>{WM_USER, WM_USER + 1}));
+}
+
+TEST_F(MessageQueue, TimersCanBeResetAndKilled) {
+  HWND hwnd = CreateLogged(WS_OVERLAPPEDWINDOW, 10, 20, 300, 300);
+  EXPECT_EQ(SetTimer(hwnd, 7, 100, nullptr), 7u);
+  headless::At(250, [&] { SetTimer(hwnd, 7, 300, nullptr); });  // same id: the period starts again
+  headless::At(900, [&] { KillTimer(hwnd, 7); });
+  std::vector<int64_t> ticks;
+  headless::RunResult r = headless::Run([&] {
+    MSG msg;
+    while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+      if (msg.message == WM_TIMER) {
+        EXPECT_EQ(msg.wParam, 7u);
+        ticks.push_back(headless::NowMs());
+      }
+      DispatchMessageA(&msg);
+    }
+    return 0;
+  });
+  EXPECT_EQ(r.reason, headless::EndReason::kScriptExhausted) << r.message;
+  EXPECT_EQ(ticks, (std::vector<int64_t>{100, 200, 550, 850}));
+  EXPECT_FALSE(KillTimer(hwnd, 7));
+}
+
+TEST_F(MessageQueue, ADestroyedWindowTakesItsTimersAndMessagesWithIt) {
+  HWND hwnd = CreateLogged(WS_OVERLAPPEDWINDOW, 10, 20, 300, 300);
+  SetTimer(hwnd, 1, 100, nullptr);
+  PostMessageA(hwnd, WM_USER, 0, 0);
+  DestroyWindow(hwnd);
+  headless::RunResult r = RunMessageLoop();
+  EXPECT_EQ(r.reason, headless::EndReason::kScriptExhausted) << r.message;
+  EXPECT_EQ(CountOf(hwnd, WM_USER), 0);
+  EXPECT_EQ(CountOf(hwnd, WM_TIMER), 0);
+}
+
+}  // namespace
+}  // namespace layer_test
