@@ -112,6 +112,10 @@ void ScheduleSteps(const std::vector<Step>& steps) {
 void ExpectSteps(const ProgramOutcome& outcome, const std::vector<Step>& steps) {
   for (size_t i = 0; i < steps.size(); ++i) {
     const Step& step = steps[i];
+    if (i > 0) {
+      // A step's state is recorded 1 ms after its action, before the next one.
+      ASSERT_GT(step.atMs, steps[i - 1].atMs + 1) << "steps must be in time order";
+    }
     SCOPED_TRACE(StepLabel(i) + ": " + DoName(step.action) + " at " + std::to_string(step.atMs) + " ms");
     const Snapshot* s = outcome.Find(StepLabel(i));
     ASSERT_NE(s, nullptr) << "the program had ended before this step";
