@@ -44,6 +44,7 @@ struct SharedBox {
   unsigned type;
   int64_t timeMs;
   int swapsBefore;
+  bool ownedByMainWindow;
 };
 
 struct SharedKept {
@@ -122,6 +123,7 @@ void OnBox(const headless::MessageBoxRecord& box) {
   b.type = box.type;
   b.timeMs = box.timeMs;
   b.swapsBefore = shared->mainSwaps;
+  b.ownedByMainWindow = box.owner != nullptr && box.owner == MainWindow();
 }
 
 [[noreturn]] void RunChild(const RunOptions& options, const std::function<void()>& script) {
@@ -158,7 +160,7 @@ ProgramOutcome Collect(const Shared& s) {
   out.swaps.assign(s.swaps, s.swaps + s.swapCount);
   for (int i = 0; i < s.boxCount; ++i) {
     const SharedBox& b = s.boxes[i];
-    out.boxes.push_back(BoxRecord{b.text, b.caption, b.type, b.timeMs, b.swapsBefore});
+    out.boxes.push_back(BoxRecord{b.text, b.caption, b.type, b.timeMs, b.swapsBefore, b.ownedByMainWindow});
   }
   for (int i = 0; i < s.faultCount; ++i) out.faults.emplace_back(s.faults[i]);
   for (int i = 0; i < s.keptCount; ++i) {

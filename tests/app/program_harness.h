@@ -49,6 +49,7 @@ struct BoxRecord {
   unsigned type = 0;
   int64_t timeMs = 0;
   int swapsBefore = 0;  // frames presented before the box opened
+  bool ownedByMainWindow = false;
 };
 
 struct KeptFrame {
