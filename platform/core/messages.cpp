@@ -82,14 +82,18 @@ bool TakePaint(MSG* msg, HWND filter, UINT low, UINT high) {
   return false;
 }
 
+// Whether GetMessageA with this filter may return the timer's WM_TIMER.
+// Thread timers (no window) only reach an unfiltered GetMessageA.
+bool TimerWanted(const Timer& t, HWND filter, UINT low, UINT high) {
+  return t.hwnd != nullptr ? Matches(t.hwnd, WM_TIMER, filter, low, high)
+                           : filter == nullptr && Matches(nullptr, WM_TIMER, nullptr, low, high);
+}
+
 bool TakeTimer(MSG* msg, HWND filter, UINT low, UINT high, int64_t now) {
   Core& core = TheCore();
   Timer* due = nullptr;
   for (Timer& t : core.timers) {
-    if (t.dueMs > now) continue;
-    if (t.hwnd != nullptr ? !Matches(t.hwnd, WM_TIMER, filter, low, high)
-                          : (filter != nullptr || !Matches(nullptr, WM_TIMER, nullptr, low, high)))
-      continue;
+    if (t.dueMs > now || !TimerWanted(t, filter, low, high)) continue;
     if (due == nullptr || t.dueMs < due->dueMs) due = &t;
   }
   if (due == nullptr) return false;
@@ -102,8 +106,10 @@ bool TakeTimer(MSG* msg, HWND filter, UINT low, UINT high, int64_t now) {
 
 int64_t NextTimerDue(HWND filter, UINT low, UINT high) {
   int64_t next = -1;
+  // Only timers this GetMessageA could return set the wait's deadline: one it
+  // cannot return would wake it over and over for nothing.
   for (const Timer& t : TheCore().timers) {
-    if (t.hwnd != nullptr && !Matches(t.hwnd, WM_TIMER, filter, low, high)) continue;
+    if (!TimerWanted(t, filter, low, high)) continue;
     if (next < 0 || t.dueMs < next) next = t.dueMs;
   }
   return next;

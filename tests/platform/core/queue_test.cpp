@@ -83,6 +83,31 @@ TEST_F(MessageQueue, GetMessageBlocksOncePerTickAndNeverSpins) {
   }
 }
 
+std::vector<int64_t> gThreadTicks;
+void CALLBACK CountThreadTick(HWND, UINT, UINT_PTR, DWORD time) { gThreadTicks.push_back(time); }
+
+TEST_F(MessageQueue, AFilteredWaitIsNotWokenByTimersItCannotReturn) {
+  HWND hwnd = CreateLogged(WS_OVERLAPPEDWINDOW, 10, 20, 300, 300);
+  gThreadTicks.clear();
+  const UINT_PTR threadTimer = SetTimer(nullptr, 0, 100, CountThreadTick);
+  EXPECT_NE(threadTimer, 0u);
+  headless::At(1000, [&] { PostMessageA(hwnd, WM_USER, 0, 0); });
+  headless::StopWhen([] { return headless::WaitCount() > 20; });  // a spinning wait ends here
+  headless::StopAtTime(1250);
+  headless::RunResult r = headless::Run([&] {
+    MSG msg;
+    GetMessageA(&msg, hwnd, 0, 0);  // only this window's messages
+    EXPECT_EQ(msg.message, static_cast<UINT>(WM_USER));
+    EXPECT_EQ(headless::NowMs(), 1000);
+    while (GetMessageA(&msg, nullptr, 0, 0) > 0) DispatchMessageA(&msg);
+    return 0;
+  });
+  EXPECT_EQ(r.reason, headless::EndReason::kTimeLimit) << r.message;
+  EXPECT_LE(headless::WaitCount(), 5);
+  // Then, unfiltered: one late tick at once, then on the period, to the callback.
+  EXPECT_EQ(gThreadTicks, (std::vector<int64_t>{1000, 1100, 1200}));
+}
+
 TEST_F(MessageQueue, QuitComesAfterPostedMessagesWithItsCode) {
   HWND hwnd = CreateLogged(WS_OVERLAPPEDWINDOW, 10, 20, 300, 300);
   std::vector<UINT> taken;
