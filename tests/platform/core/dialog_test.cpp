@@ -158,6 +158,8 @@ TEST_F(Dialogs, ClicksOnVisibleEnabledButtonsCommandTheDialog) {
   });
   headless::RunResult r = RunMessageLoop();
   EXPECT_EQ(r.reason, headless::EndReason::kScriptExhausted) << r.message;
+  // The click on the hidden GHOST went to the dialog beneath it.
+  EXPECT_EQ(CountOf(dialog, WM_LBUTTONDOWN), 1);
   std::vector<Logged> commands = Commands(dialog);
   const int ids[] = {kIdOne, kIdTwo, kIdOne, kIdHiddenAlone};
   ASSERT_EQ(commands.size(), std::size(ids));
