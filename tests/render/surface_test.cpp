@@ -496,6 +496,12 @@ TEST(SurfaceInProgram, PaletteOnlyOnThePaletteScreen)
         } else {
             EXPECT_EQ(hPalette, nullptr);
         }
+        // The program keeps its quadrics for the life of the process; each
+        // run here makes new ones.
+        gluDeleteQuadric(sunQuadric);
+        gluDeleteQuadric(planetQuadric);
+        sunQuadric = nullptr;
+        planetQuadric = nullptr;
     }
     hPalette = nullptr;
     frameIndex = 0;
