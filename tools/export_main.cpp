@@ -7,6 +7,8 @@
 
 // export_readouts.cpp
 int RunReadoutsCommand(const ExportArguments& arguments);
+// export_frames.cpp
+int RunFramesCommand(const ExportArguments& arguments);
 
 namespace {
 
@@ -45,6 +47,25 @@ const ExportCommand kCommands[] = {
      "  The orbit tables hold no distances for entry 599; the read-outs of the\n"
      "  last frame are formed from that entry's position in the same way.\n",
      RunReadoutsCommand},
+    {"frames", "--at N[,N...] --out DIR [--screen WxH]",
+     "frames of the running program as PNG pictures",
+     "  Runs Kelvane itself, undisturbed from start-up, on a virtual screen of\n"
+     "  W x H pixels (default 1280x1024) with no display, and writes the chosen\n"
+     "  frames of its main window as DIR/frame-NNN.png (N with three digits).\n"
+     "  Frame N is the picture presented by the frame that moved the playback to\n"
+     "  entry N: the trace of entries 0 to N-1 and the body, construction lines\n"
+     "  and read-outs of entry N. Frame 1 is drawn by the first paint, 599 is\n"
+     "  the last.\n"
+     "    --at N[,N...]  the frames to write, each 1 to 599; --at all: every one\n"
+     "    --out DIR      the folder to write into; created if missing (its\n"
+     "                   parent must exist)\n"
+     "    --screen WxH   the virtual screen, each side 64 to 4096 pixels; the\n"
+     "                   window is square, 0.8 of the screen height\n"
+     "  Each picture is the main window's client area, 8-bit RGB, top row\n"
+     "  first; the control panel is a window of its own and not in it. When\n"
+     "  more than five frames are asked for, progress goes to standard error.\n"
+     "  A bad frame number, screen size or folder is a usage error.\n",
+     RunFramesCommand},
 };
 
 const char kUsage[] =
@@ -66,8 +87,9 @@ void PrintUsage(std::FILE* file) {
 int PrintToolHelp() {
   OutputStream out(stdout, "standard output");
   out.Printf(
-      "kelvane-export prints the numbers behind Kelvane's orbit picture, for\n"
-      "slides and spreadsheets and to compare one build with another.\n\n"
+      "kelvane-export prints the numbers behind Kelvane's orbit picture and\n"
+      "writes its frames as pictures, for slides and spreadsheets and to compare\n"
+      "one build with another.\n\n"
       "%s\ncommands:\n",
       kUsage);
   for (const ExportCommand& command : kCommands) {

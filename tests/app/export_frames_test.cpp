@@ -1,0 +1,230 @@
+// kelvane-export frames, run as a user runs it: the pictures it writes are
+// exactly the frames the program presents, and bad requests are refused.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "tests/app/program_harness.h"
+#include "tests/tools/export_runner.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct DecodedPng {
+  bool ok = false;
+  std::string error;
+  bool rgb8 = false;  // stored as 8-bit RGB, no alpha
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgb;
+};
+
+DecodedPng ReadPng(const fs::path& path) {
+  DecodedPng result;
+  png_image image = {};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) {
+    result.error = image.message;
+    return result;
+  }
+  result.rgb8 = image.format == PNG_FORMAT_RGB;
+  image.format = PNG_FORMAT_RGB;
+  result.width = static_cast<int>(image.width);
+  result.height = static_cast<int>(image.height);
+  result.rgb.resize(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, result.rgb.data(), 0, nullptr)) {
+    result.error = image.message;
+    return result;
+  }
+  result.ok = true;
+  return result;
+}
+
+// A fresh folder for one test, removed afterwards.
+class ExportFrames : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::path(testing::TempDir()) / "kelvane-frames-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    root_ = pattern;
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
+  }
+
+  std::vector<std::string> FilesIn(const fs::path& folder) const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  fs::path root_;
+};
+
+// The three frames written match, pixel for pixel, the frames the program
+// presents in its main window when run directly; N = 1 is the initial paint.
+TEST_F(ExportFrames, WritesTheProgramsOwnFrames) {
+  const fs::path out = root_ / "frames";  // does not exist yet
+  const ExportResult r = RunExport({"frames", "--at", "1,300,599", "--out", out.string(), "--screen", "320x256"});
+  ASSERT_TRUE(r.exited);
+  EXPECT_EQ(r.exitStatus, 0) << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "");  // three frames: no progress report
+  EXPECT_EQ(FilesIn(out), (std::vector<std::string>{"frame-001.png", "frame-300.png", "frame-599.png"}));
+
+  app_test::RunOptions options;
+  options.config.screenWidth = 320;
+  options.config.screenHeight = 256;
+  options.hashFrames = false;
+  options.keepFramesAt = {1, 300, 599};
+  const app_test::ProgramOutcome direct = app_test::RunProgram(options, [] { headless::StopAfterSwaps(599); });
+  ASSERT_EQ(direct.kept.size(), 3u);
+  for (const app_test::KeptFrame& frame : direct.kept) {
+    char name[32];
+    std::snprintf(name, sizeof name, "frame-%03d.png", frame.frameIndex);
+    SCOPED_TRACE(name);
+    const DecodedPng png = ReadPng(out / name);
+    ASSERT_TRUE(png.ok) << png.error;
+    EXPECT_TRUE(png.rgb8);
+    // The main window's client area: 204 x 204 outside, smaller inside.
+    EXPECT_EQ(png.width, frame.width);
+    EXPECT_EQ(png.height, frame.height);
+    EXPECT_LT(png.width, 204);
+    EXPECT_LT(png.height, png.width);
+    EXPECT_TRUE(png.rgb == frame.rgb) << "the picture differs from the program's frame";
+  }
+  // Three different moments of the playback.
+  EXPECT_NE(direct.kept[0].rgb, direct.kept[1].rgb);
+  EXPECT_NE(direct.kept[1].rgb, direct.kept[2].rgb);
+}
+
+// The default screen is 1280 x 1024: a window of 819 pixels a side.
+TEST_F(ExportFrames, DefaultScreen) {
+  const ExportResult r = RunExport({"frames", "--at=2", "--out=" + root_.string()});
+  ASSERT_TRUE(r.exited);
+  EXPECT_EQ(r.exitStatus, 0) << r.err;
+  const DecodedPng png = ReadPng(root_ / "frame-002.png");
+  ASSERT_TRUE(png.ok) << png.error;
+  EXPECT_LT(png.width, 819);
+  EXPECT_GT(png.width, 780);
+  EXPECT_LT(png.height, png.width);
+}
+
+TEST_F(ExportFrames, AllFramesWithProgress) {
+  const ExportResult r = RunExport({"frames", "--at", "all", "--out", root_.string(), "--screen", "100x80"});
+  ASSERT_TRUE(r.exited);
+  EXPECT_EQ(r.exitStatus, 0) << r.err;
+  const std::vector<std::string> files = FilesIn(root_);
+  ASSERT_EQ(files.size(), 599u);
+  EXPECT_EQ(files.front(), "frame-001.png");
+  EXPECT_EQ(files.back(), "frame-599.png");
+  const std::vector<std::string> progress = SplitLines(r.err);
+  ASSERT_FALSE(progress.empty());
+  EXPECT_EQ(progress.back(), "kelvane-export: 599 of 599 frames written to " + root_.string());
+  EXPECT_GE(progress.size(), 10u);
+}
+
+// Asked twice, a frame is written once.
+TEST_F(ExportFrames, RepeatedNumbers) {
+  const ExportResult r = RunExport({"frames", "--at", "3,2,3", "--out", root_.string(), "--screen", "100x80"});
+  ASSERT_TRUE(r.exited);
+  EXPECT_EQ(r.exitStatus, 0) << r.err;
+  EXPECT_EQ(FilesIn(root_), (std::vector<std::string>{"frame-002.png", "frame-003.png"}));
+}
+
+// Bad values: one line naming the fault, exit status 2, nothing written.
+TEST_F(ExportFrames, BadValuesAreRefused) {
+  const std::string file = (root_ / "a-file").string();
+  std::ofstream(file) << "x";
+  const std::string missingParent = (root_ / "no" / "such").string();
+  const std::string out = (root_ / "out").string();
+  const std::vector<std::vector<std::string>> cases = {
+      {"--at", "0", "--out", out},
+      {"--at", "600", "--out", out},
+      {"--at", "-1", "--out", out},
+      {"--at", "1,,2", "--out", out},
+      {"--at", "1,", "--out", out},
+      {"--at", "", "--out", out},
+      {"--at", "x", "--out", out},
+      {"--at", "all,1", "--out", out},
+      {"--at", "0001000", "--out", out},
+      {"--at", "1", "--out", out, "--screen", "4097x1024"},
+      {"--at", "1", "--out", out, "--screen", "1024x4097"},
+      {"--at", "1", "--out", out, "--screen", "63x100"},
+      {"--at", "1", "--out", out, "--screen", "1280"},
+      {"--at", "1", "--out", out, "--screen", "1280x"},
+      {"--at", "1", "--out", out, "--screen", "x1024"},
+      {"--at", "1", "--out", out, "--screen", "+1280x1024"},
+      {"--at", "1", "--out", missingParent},
+      {"--at", "1", "--out", file},
+      {"--at", "1", "--out", ""},
+  };
+  for (const auto& arguments : cases) {
+    std::vector<std::string> command = {"frames"};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    std::string shown;
+    for (const std::string& a : arguments) shown += "'" + a + "' ";
+    SCOPED_TRACE(shown);
+    const ExportResult r = RunExport(command);
+    ASSERT_TRUE(r.exited);
+    EXPECT_EQ(r.exitStatus, 2);
+    const std::vector<std::string> lines = SplitLines(r.err);
+    ASSERT_EQ(lines.size(), 1u) << r.err;
+    EXPECT_EQ(lines[0].rfind("kelvane-export: ", 0), 0u) << lines[0];
+    EXPECT_EQ(r.out, "");
+  }
+  // The folder is made only after the request is found good.
+  EXPECT_FALSE(fs::exists(out));
+  EXPECT_FALSE(fs::exists(root_ / "no"));
+}
+
+// A malformed command line: the fault, then the usage; exit status 2.
+TEST_F(ExportFrames, UsageErrors) {
+  const std::string out = root_.string();
+  const std::vector<std::vector<std::string>> cases = {
+      {"frames"},
+      {"frames", "--at", "1"},
+      {"frames", "--out", out},
+      {"frames", "--at", "1", "--out", out, "--at", "2"},
+      {"frames", "--at", "1", "--out", out, "--frames"},
+      {"frames", "--at", "1", "--out", out, "extra"},
+      {"frames", "--at", "1", "--out"},
+  };
+  for (const auto& arguments : cases) {
+    SCOPED_TRACE(arguments.back());
+    const ExportResult r = RunExport(arguments);
+    ASSERT_TRUE(r.exited);
+    EXPECT_EQ(r.exitStatus, 2);
+    EXPECT_NE(r.err.find("usage: kelvane-export"), std::string::npos) << r.err;
+  }
+  EXPECT_TRUE(FilesIn(root_).empty());
+}
+
+// A picture that cannot be written ends the export with a non-zero status,
+// naming the file, and leaves no partial file.
+TEST_F(ExportFrames, WriteFailure) {
+  fs::create_directory(root_ / "frame-003.png");  // a folder where the picture should go
+  const ExportResult r = RunExport({"frames", "--at", "2,3,4", "--out", root_.string(), "--screen", "100x80"});
+  ASSERT_TRUE(r.exited);
+  EXPECT_EQ(r.exitStatus, 1);
+  EXPECT_NE(r.err.find("frame-003.png"), std::string::npos) << r.err;
+  EXPECT_EQ(FilesIn(root_), (std::vector<std::string>{"frame-002.png", "frame-003.png"}));
+  EXPECT_TRUE(fs::is_directory(root_ / "frame-003.png"));
+}
+
+TEST_F(ExportFrames, HelpDescribesTheCommand) {
+  const ExportResult r = RunExport({"frames", "--help"});
+  ASSERT_TRUE(r.exited);
+  EXPECT_EQ(r.exitStatus, 0);
+  EXPECT_EQ(r.out.rfind("usage: kelvane-export frames --at N[,N...] --out DIR [--screen WxH]\n", 0), 0u) << r.out;
+  const ExportResult all = RunExport({"--help"});
+  EXPECT_NE(all.out.find("\nframes\n"), std::string::npos);
+}
+
+}  // namespace
