@@ -84,6 +84,7 @@ TEST_F(ExportFrames, WritesTheProgramsOwnFrames) {
   options.hashFrames = false;
   options.keepFramesAt = {1, 300, 599};
   const app_test::ProgramOutcome direct = app_test::RunProgram(options, [] { headless::StopAfterSwaps(599); });
+  EXPECT_TRUE(direct.exited && direct.exitStatus == 0 && direct.faults.empty());
   ASSERT_EQ(direct.kept.size(), 3u);
   for (const app_test::KeptFrame& frame : direct.kept) {
     char name[32];

@@ -143,6 +143,8 @@ TEST(PaintAndPalette, PaintedFrameEqualsTheTickFrame) {
     headless::At(1050, [] { Perform(Do::kPaint); });
     headless::StopAfterSwaps(12);
   });
+  ExpectNoFaults(ticks);
+  ExpectNoFaults(painted);
   ASSERT_EQ(ticks.swaps.size(), 12u);
   ASSERT_EQ(painted.swaps.size(), 12u);
   EXPECT_EQ(painted.swaps[11].timeMs, 1050);

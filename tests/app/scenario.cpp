@@ -131,13 +131,17 @@ void ExpectSteps(const ProgramOutcome& outcome, const std::vector<Step>& steps) 
   }
 }
 
-void ExpectCleanReturn(const ProgramOutcome& outcome) {
-  EXPECT_TRUE(outcome.exited);
+void ExpectNoFaults(const ProgramOutcome& outcome) {
+  EXPECT_TRUE(outcome.exited) << "the child ended by signal " << outcome.signal;
   EXPECT_EQ(outcome.exitStatus, 0);
   EXPECT_TRUE(outcome.runFinished);
+  EXPECT_TRUE(outcome.faults.empty()) << outcome.faults.front();
+}
+
+void ExpectCleanReturn(const ProgramOutcome& outcome) {
+  ExpectNoFaults(outcome);
   EXPECT_EQ(outcome.reason, headless::EndReason::kReturned);
   EXPECT_EQ(outcome.returned, 0);
-  EXPECT_TRUE(outcome.faults.empty()) << outcome.faults.front();
 }
 
 headless::Config SmallScreen() {

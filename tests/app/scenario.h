@@ -69,6 +69,9 @@ void ScheduleSteps(const std::vector<Step>& steps);
 // Compares the recorded states with the rows; one failure per differing value.
 void ExpectSteps(const ProgramOutcome& outcome, const std::vector<Step>& steps);
 
+// The child ran to its end (whatever ended the run) and noticed no fault.
+void ExpectNoFaults(const ProgramOutcome& outcome);
+
 // A run ended by the program's own return with status 0 and no fault noticed.
 void ExpectCleanReturn(const ProgramOutcome& outcome);
 

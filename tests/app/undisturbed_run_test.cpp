@@ -50,6 +50,7 @@ TEST(UndisturbedRun, ConsecutiveFramesDiffer) {
   ProgramOutcome out = RunProgram(SmallScreen(), [] {
     headless::StopAfterSwaps(40);
   });
+  ExpectNoFaults(out);
   ASSERT_EQ(out.swaps.size(), 40u);
   EXPECT_EQ(out.reason, headless::EndReason::kSwapLimit);
   for (size_t i = 1; i < out.swaps.size(); ++i) {
