@@ -63,7 +63,7 @@ class Backend {
   virtual void Wait(int64_t deadlineMs) = 0;
 
   // Native windows. The core has already updated its own state; the back-end
-  // reads what it needs through platform/core/inspect.h.
+  // reads what it needs through platform/core/window_queries.h.
   virtual void WindowCreated(HWND) {}
   virtual void WindowChanged(HWND, unsigned /*WindowChange bits*/) {}
   virtual void WindowDestroyed(HWND) {}

@@ -11,7 +11,7 @@
 #include <iterator>
 
 #include "platform/core/core.h"
-#include "platform/core/inspect.h"
+#include "platform/core/window_queries.h"
 #include "platform/palette_present.h"
 #include "platform/pixel_formats.h"
 

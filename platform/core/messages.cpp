@@ -11,7 +11,7 @@
 #include <cstring>
 
 #include "platform/core/core.h"
-#include "platform/core/inspect.h"
+#include "platform/core/window_queries.h"
 
 namespace layer {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <strings.h>
 
-#include "platform/core/inspect.h"
+#include "platform/core/window_queries.h"
 #include "platform/core/input.h"
 #include "platform/headless/headless_backend.h"
 

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/core/inspect.h"
+#include "platform/core/window_queries.h"
 #include "platform/palette_present.h"
 #include "platform/pixel_formats.h"
 

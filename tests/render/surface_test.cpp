@@ -19,7 +19,7 @@
 
 #include "app/playback_state.h"
 #include "platform/core/core.h"
-#include "platform/core/inspect.h"
+#include "platform/core/window_queries.h"
 #include "platform/headless/headless.h"
 #include "render/frame.h"
 

@@ -2,7 +2,7 @@
 // their geometry in pixels, initialisation, clicks, closing and look-up.
 #include <iterator>
 
-#include "platform/core/inspect.h"
+#include "platform/core/window_queries.h"
 #include "tests/platform/core/core_test_support.h"
 
 namespace layer_test {
