@@ -50,7 +50,6 @@ struct Window {
   bool visible = false;    // WS_VISIBLE
   bool enabled = true;
   bool hiddenWithOwner = false;  // hidden because its owner was minimised
-  bool sizeNotified = false;
 
   // Update region, kept as its bounding rectangle in client coordinates.
   bool invalid = false;
