@@ -29,6 +29,8 @@ struct ExportCommand {
 
 // The subcommands, one file each.
 int RunTablesCommand(const ExportArguments& arguments);
+int RunReadoutsCommand(const ExportArguments& arguments);
+int RunFramesCommand(const ExportArguments& arguments);
 
 // A usage error: one line naming the fault, then the usage, on standard error.
 // Returns kExitUsage for the caller to return from main.

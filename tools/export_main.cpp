@@ -5,11 +5,6 @@
 
 #include "tools/export.h"
 
-// export_readouts.cpp
-int RunReadoutsCommand(const ExportArguments& arguments);
-// export_frames.cpp
-int RunFramesCommand(const ExportArguments& arguments);
-
 namespace {
 
 const ExportCommand kCommands[] = {
