@@ -13,6 +13,11 @@ struct ScreenCase {
   int side;  // the window's outer width and height
 };
 
+void ExpectSize(const RECT& r, int side) {
+  EXPECT_EQ(r.right - r.left, side);
+  EXPECT_EQ(r.bottom - r.top, side);
+}
+
 class WindowSize : public testing::TestWithParam<ScreenCase> {};
 
 TEST_P(WindowSize, OuterSizeFromTheScreenHeight) {
@@ -29,8 +34,7 @@ TEST_P(WindowSize, OuterSizeFromTheScreenHeight) {
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(s->mainRect.left, 10);
   EXPECT_EQ(s->mainRect.top, 20);
-  EXPECT_EQ(s->mainRect.right - s->mainRect.left, c.side);
-  EXPECT_EQ(s->mainRect.bottom - s->mainRect.top, c.side);
+  ExpectSize(s->mainRect, c.side);
   // The client area lies inside the frame, smaller by the frame and the
   // caption: a little wider than it is tall.
   const int clientWidth = s->mainClient.right - s->mainClient.left;
@@ -55,11 +59,6 @@ INSTANTIATE_TEST_SUITE_P(Screens, WindowSize,
                            return std::to_string(param.param.width) + "x" +
                                   std::to_string(param.param.height);
                          });
-
-void ExpectSize(const RECT& r, int side) {
-  EXPECT_EQ(r.right - r.left, side);
-  EXPECT_EQ(r.bottom - r.top, side);
-}
 
 // Started with a maximising show command, the window still ends up at its
 // fixed size, where the maximising put it (the screen's corner, the frame

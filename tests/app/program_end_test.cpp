@@ -92,17 +92,12 @@ TEST_P(FailureExit, ShowsItsMessageDrawsNothingAndExitsWithOne) {
     SnapAt(1550, "box still up");
   });
   // The process ended by exit(1) inside the run.
-  EXPECT_TRUE(out.exited);
-  EXPECT_EQ(out.exitStatus, 1);
+  // One error box, status 1, and nothing drawn, ever.
+  ExpectErrorExit(out, c.message);
   EXPECT_FALSE(out.runFinished);
   ASSERT_EQ(out.boxes.size(), 1u);
-  EXPECT_EQ(out.boxes[0].text, c.message);
-  EXPECT_EQ(out.boxes[0].caption, "Error");
-  EXPECT_EQ(out.boxes[0].type, static_cast<unsigned>(MB_OK | MB_ICONERROR));
   EXPECT_TRUE(out.boxes[0].ownedByMainWindow);
   EXPECT_EQ(out.boxes[0].timeMs, 0);
-  // Nothing drawn, ever.
-  EXPECT_TRUE(out.swaps.empty());
   for (const char* label : {"box up", "box still up"}) {
     SCOPED_TRACE(label);
     const Snapshot* s = out.Find(label);
@@ -137,13 +132,7 @@ TEST(ProgramEnd, WindowClassNotRegistered) {
     return WinMain(GetModuleHandleA(nullptr), nullptr, commandLine, SW_SHOWDEFAULT);
   };
   ProgramOutcome out = RunProgram(options, [] {});
-  EXPECT_TRUE(out.exited);
-  EXPECT_EQ(out.exitStatus, 1);
-  ASSERT_EQ(out.boxes.size(), 1u);
-  EXPECT_EQ(out.boxes[0].text, "RegisterClass failed");
-  EXPECT_EQ(out.boxes[0].caption, "Error");
-  EXPECT_EQ(out.boxes[0].type, static_cast<unsigned>(MB_OK | MB_ICONERROR));
-  EXPECT_TRUE(out.swaps.empty());
+  ExpectErrorExit(out, "RegisterClass failed");
   EXPECT_TRUE(out.faults.empty());
 }
 

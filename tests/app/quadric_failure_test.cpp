@@ -40,14 +40,9 @@ TEST_P(QuadricFailure, ShowsItsMessageDrawsNothingAndExitsWithOne) {
     SnapAt(950, "box still up");
   });
   failingCall = 0;
-  EXPECT_TRUE(out.exited);
-  EXPECT_EQ(out.exitStatus, 1);
+  ExpectErrorExit(out, "gluNewQuadric failed");
   ASSERT_EQ(out.boxes.size(), 1u);
-  EXPECT_EQ(out.boxes[0].text, "gluNewQuadric failed");
-  EXPECT_EQ(out.boxes[0].caption, "Error");
-  EXPECT_EQ(out.boxes[0].type, static_cast<unsigned>(MB_OK | MB_ICONERROR));
   EXPECT_TRUE(out.boxes[0].ownedByMainWindow);
-  EXPECT_TRUE(out.swaps.empty());
   for (const char* label : {"box up", "box still up"}) {
     SCOPED_TRACE(label);
     const Snapshot* s = out.Find(label);

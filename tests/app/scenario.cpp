@@ -144,6 +144,16 @@ void ExpectCleanReturn(const ProgramOutcome& outcome) {
   EXPECT_EQ(outcome.returned, 0);
 }
 
+void ExpectErrorExit(const ProgramOutcome& outcome, const std::string& text) {
+  EXPECT_TRUE(outcome.exited) << "the child ended by signal " << outcome.signal;
+  EXPECT_EQ(outcome.exitStatus, 1);
+  ASSERT_EQ(outcome.boxes.size(), 1u);
+  EXPECT_EQ(outcome.boxes[0].text, text);
+  EXPECT_EQ(outcome.boxes[0].caption, "Error");
+  EXPECT_EQ(outcome.boxes[0].type, static_cast<unsigned>(MB_OK | MB_ICONERROR));
+  EXPECT_TRUE(outcome.swaps.empty());
+}
+
 headless::Config SmallScreen() {
   headless::Config config;
   config.screenWidth = 320;

@@ -75,6 +75,10 @@ void ExpectNoFaults(const ProgramOutcome& outcome);
 // A run ended by the program's own return with status 0 and no fault noticed.
 void ExpectCleanReturn(const ProgramOutcome& outcome);
 
+// The process ended with status 1 after one "Error" box with the error icon
+// and exactly `text`, and nothing was ever drawn.
+void ExpectErrorExit(const ProgramOutcome& outcome, const std::string& text);
+
 // The label under which step i was recorded.
 std::string StepLabel(size_t i);
 

@@ -18,6 +18,7 @@
 #include "orbit/orbit.h"
 #include "render/scene.h"
 #include "tests/orbit/orbit_test_support.h"
+#include "tests/render/frame_handles.h"
 #include "tests/support/offscreen_context.h"
 
 namespace {
@@ -62,20 +63,10 @@ protected:
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
         InitScene();
-        sunQuadric = gluNewQuadric();
-        planetQuadric = gluNewQuadric();
-        hDC = nullptr;
-        frameIndex = 0;
+        PrepareFrameHandles();
     }
 
-    void TearDown() override
-    {
-        gluDeleteQuadric(sunQuadric);
-        gluDeleteQuadric(planetQuadric);
-        sunQuadric = nullptr;
-        planetQuadric = nullptr;
-        frameIndex = 0;
-    }
+    void TearDown() override { ReleaseFrameHandles(); }
 
     // Where a drawing-plane point lands in the initial view: x / 1.6 - 0.72
     // and y / 1.6 in normalised device coordinates.

@@ -20,6 +20,7 @@
 #include "render/readouts.h"
 #include "render/scene.h"
 #include "tests/orbit/orbit_test_support.h"
+#include "tests/render/frame_handles.h"
 #include "tests/support/feedback_capture.h"
 #include "tests/support/offscreen_context.h"
 
@@ -127,20 +128,10 @@ protected:
     {
         InitScene();                              // the lights and their colours
         kelvane_test::SetExactWindowMapping(4);  // the plot spans x -1 to 3, y -3 to 3
-        sunQuadric = gluNewQuadric();
-        planetQuadric = gluNewQuadric();
-        hDC = nullptr;  // no window: the swap does nothing
-        frameIndex = 0;
+        PrepareFrameHandles();
     }
 
-    void TearDown() override
-    {
-        gluDeleteQuadric(sunQuadric);
-        gluDeleteQuadric(planetQuadric);
-        sunQuadric = nullptr;
-        planetQuadric = nullptr;
-        frameIndex = 0;
-    }
+    void TearDown() override { ReleaseFrameHandles(); }
 
     std::vector<FeedbackPrimitive> CaptureFrame(int startIndex)
     {

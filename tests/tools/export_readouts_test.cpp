@@ -9,6 +9,7 @@
 #include "render/digits.h"
 #include "render/readouts.h"
 #include "tests/orbit/orbit_test_support.h"
+#include "tests/tools/csv_float_check.h"
 #include "tests/tools/export_runner.h"
 
 namespace {
@@ -27,19 +28,6 @@ std::string ShownCells(float value) {
     if (c == ' ') c = '_';
   }
   return text;
-}
-
-::testing::AssertionResult ReadsBackTo(const std::string& field, float expected) {
-  char* end = nullptr;
-  const float value = std::strtof(field.c_str(), &end);
-  if (field.empty() || *end != '\0') {
-    return ::testing::AssertionFailure() << "'" << field << "' is not a number";
-  }
-  if (FloatBits(value) != FloatBits(expected)) {
-    return ::testing::AssertionFailure() << "'" << field << "' reads back as " << std::hexfloat << value
-                                         << ", the frame draws " << expected;
-  }
-  return ::testing::AssertionSuccess();
 }
 
 class ExportReadouts : public testing::Test {

@@ -6,27 +6,13 @@
 
 #include "orbit/orbit.h"
 #include "tests/orbit/orbit_test_support.h"
+#include "tests/tools/csv_float_check.h"
 #include "tests/tools/export_runner.h"
 
 namespace {
 
 constexpr char kHeader[] =
     "index,x,y,vx,vy,sun_distance,focus_distance,directrix_distance";
-
-// A field parsed back to a float; the whole field must be a number.
-::testing::AssertionResult ReadsBackTo(const std::string& field, float expected) {
-  char* end = nullptr;
-  const float value = std::strtof(field.c_str(), &end);
-  if (field.empty() || *end != '\0') {
-    return ::testing::AssertionFailure() << "'" << field << "' is not a number";
-  }
-  if (FloatBits(value) != FloatBits(expected)) {
-    return ::testing::AssertionFailure()
-           << "'" << field << "' reads back as " << std::hexfloat << value << ", table holds "
-           << expected;
-  }
-  return ::testing::AssertionSuccess();
-}
 
 TEST(ExportTables, EveryFieldReadsBackToTheTables) {
   const ExportResult result = RunExport({"tables"});

@@ -66,18 +66,6 @@ headless::RunResult RunMessageLoop(const std::function<void()>& before) {
   });
 }
 
-PIXELFORMATDESCRIPTOR WindowRequest() {
-  PIXELFORMATDESCRIPTOR pfd = {};
-  pfd.nSize = sizeof pfd;
-  pfd.nVersion = 1;
-  pfd.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
-  pfd.iPixelType = PFD_TYPE_RGBA;
-  pfd.cColorBits = 8;
-  pfd.cDepthBits = 16;
-  pfd.iLayerType = PFD_MAIN_PLANE;
-  return pfd;
-}
-
 HGLRC StartGL(HWND hwnd, HDC* hdc) {
   *hdc = GetDC(hwnd);
   const PIXELFORMATDESCRIPTOR request = WindowRequest();

@@ -9,6 +9,7 @@
 
 #include "platform/headless/headless.h"
 #include "platform/win32.h"
+#include "tests/platform/window_request.h"
 
 namespace layer_test {
 
@@ -56,9 +57,6 @@ int CountOf(HWND hwnd, UINT msg);
 // inside a headless run until the quit message or the end of the run.
 headless::RunResult RunMessageLoop(const std::function<void()>& before = nullptr);
 
-// The pixel-format request of a double-buffered RGBA window with 8 colour
-// bits and a 16-bit depth buffer.
-PIXELFORMATDESCRIPTOR WindowRequest();
 // Sets the closest format to WindowRequest() on the window's device context
 // and makes a new rendering context current on it; null on any failure.
 HGLRC StartGL(HWND hwnd, HDC* hdc);

@@ -2,28 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "tests/platform/window_request.h"
+
 namespace layer {
 namespace {
-
-// The request the program makes: window, OpenGL, double buffering, RGBA,
-// 8 colour bits, a 16-bit depth buffer.
-PIXELFORMATDESCRIPTOR ProgramRequest() {
-  PIXELFORMATDESCRIPTOR pfd;
-  std::memset(&pfd, 0, sizeof pfd);
-  pfd.nSize = sizeof pfd;
-  pfd.nVersion = 1;
-  pfd.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
-  pfd.iPixelType = PFD_TYPE_RGBA;
-  pfd.cColorBits = 8;
-  pfd.cDepthBits = 16;
-  pfd.iLayerType = PFD_MAIN_PLANE;
-  return pfd;
-}
 
 TEST(PixelFormats, TrueColourScreensOfferTheirOwnDepth) {
   const DWORD required = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_GENERIC_FORMAT;
@@ -195,7 +181,7 @@ TEST(PixelFormats, ChoosesTheClosestFormatForEachRequest) {
       {"nothing offered", 4, none, Nothing()},
   };
   for (const Case& c : cases) {
-    PIXELFORMATDESCRIPTOR request = ProgramRequest();
+    PIXELFORMATDESCRIPTOR request = WindowRequest();
     c.change(&request);
     ExpectChoice(PixelFormatsForScreen(c.screenDepth), request, c.expected, c.what);
   }
@@ -203,14 +189,14 @@ TEST(PixelFormats, ChoosesTheClosestFormatForEachRequest) {
 
 TEST(PixelFormats, ChoosesFromMixedLists) {
   auto format = [](DWORD flags, int colourBits, int depthBits) {
-    PIXELFORMATDESCRIPTOR f = ProgramRequest();
+    PIXELFORMATDESCRIPTOR f = WindowRequest();
     f.dwFlags = flags;
     f.cColorBits = static_cast<BYTE>(colourBits);
     f.cDepthBits = static_cast<BYTE>(depthBits);
     return f;
   };
   const DWORD window = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL;
-  const PIXELFORMATDESCRIPTOR request = ProgramRequest();
+  const PIXELFORMATDESCRIPTOR request = WindowRequest();
 
   // A palette format loses to a true-colour one even when it matches the
   // requested colour and depth bits exactly.
