@@ -8,6 +8,8 @@ if(NOT TARGET OpenGL::GLU)
 endif()
 pkg_check_modules(OSMESA REQUIRED IMPORTED_TARGET osmesa)
 pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
+# The painter of the layer's own windows (dialogs, controls, message boxes).
+pkg_check_modules(PANGOCAIRO REQUIRED IMPORTED_TARGET pangocairo cairo fontconfig)
 
 # Offscreen OpenGL for the headless back-end and the tests: Mesa's OSMesa must
 # come before GLU on the link line so that GLU's calls reach the same GL.
@@ -18,9 +20,23 @@ target_link_libraries(kelvane_gl_offscreen INTERFACE PkgConfig::OSMESA OpenGL::G
 add_library(kelvane_gl_x11 INTERFACE)
 target_link_libraries(kelvane_gl_x11 INTERFACE OpenGL::GL OpenGL::GLX OpenGL::GLU)
 
+# The X11 back-end of the program.
+pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11 xext)
+
+# Tests and benchmarks need packages that only `scripts/setup --tests`
+# installs; without them the program alone is built.
 if(KELVANE_TESTS)
-  find_package(GTest REQUIRED)
+  find_package(GTest QUIET)
+  pkg_check_modules(XTST QUIET IMPORTED_TARGET xtst)
+  if(NOT GTest_FOUND OR NOT XTST_FOUND)
+    message(STATUS "Tests not built: GoogleTest or libXtst missing (scripts/setup --tests installs them)")
+    set(KELVANE_TESTS OFF)
+  endif()
 endif()
 if(KELVANE_BENCH AND NOT KELVANE_SANITIZE)
-  find_package(benchmark REQUIRED)
+  find_package(benchmark QUIET)
+  if(NOT benchmark_FOUND)
+    message(STATUS "Benchmarks not built: Google Benchmark missing (scripts/setup --tests installs it)")
+    set(KELVANE_BENCH OFF)
+  endif()
 endif()

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/backend.h"
-#include "platform/icon_image.h"
+#include "platform/formats/icon_image.h"
 #include "platform/win32.h"
 
 namespace layer {

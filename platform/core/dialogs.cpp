@@ -6,9 +6,9 @@
 #include <sstream>
 
 #include "platform/core/core.h"
-#include "platform/dialog_template.h"
-#include "platform/dialog_units.h"
-#include "platform/palette_present.h"
+#include "platform/formats/dialog_template.h"
+#include "platform/formats/dialog_units.h"
+#include "platform/formats/palette_present.h"
 
 namespace layer {
 

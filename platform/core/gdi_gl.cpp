@@ -12,8 +12,8 @@
 
 #include "platform/core/core.h"
 #include "platform/core/window_queries.h"
-#include "platform/palette_present.h"
-#include "platform/pixel_formats.h"
+#include "platform/formats/palette_present.h"
+#include "platform/formats/pixel_formats.h"
 
 namespace layer {
 

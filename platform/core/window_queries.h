@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/icon_image.h"
+#include "platform/formats/icon_image.h"
 #include "platform/win32.h"
 
 namespace layer {

@@ -6,8 +6,8 @@
 #include <sstream>
 #include <tuple>
 
-#include "platform/dialog_template.h"
-#include "platform/icon_image.h"
+#include "platform/formats/dialog_template.h"
+#include "platform/formats/icon_image.h"
 
 namespace rcgen {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/dialog_template.h"
+#include "platform/formats/dialog_template.h"
 #include "platform/win32.h"
 #include "resources/rcgen/rc_tokens.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/dialog_template.h"
+#include "platform/formats/dialog_template.h"
 #include "resources/resource_ids.h"
 #include "tests/resources/resources_test_support.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/icon_image.h"
+#include "platform/formats/icon_image.h"
 #include "resources/icon/icon_art.h"
 #include "tests/resources/resources_test_support.h"
 

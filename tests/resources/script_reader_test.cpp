@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/icon_image.h"
+#include "platform/formats/icon_image.h"
 #include "resources/rcgen/rc_build.h"
 #include "resources/rcgen/rc_script.h"
 #include "resources/rcgen/rc_tokens.h"

@@ -4,7 +4,7 @@
 
 #include <iterator>
 
-#include "platform/palette_present.h"
+#include "platform/formats/palette_present.h"
 #include "tests/platform/core/core_test_support.h"
 
 namespace layer_test {

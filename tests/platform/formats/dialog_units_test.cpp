@@ -1,4 +1,4 @@
-#include "platform/dialog_units.h"
+#include "platform/formats/dialog_units.h"
 
 #include <gtest/gtest.h>
 

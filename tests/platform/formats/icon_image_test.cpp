@@ -1,4 +1,4 @@
-#include "platform/icon_image.h"
+#include "platform/formats/icon_image.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/pixel_formats.h"
+#include "platform/formats/pixel_formats.h"
 
 #include <gtest/gtest.h>
 

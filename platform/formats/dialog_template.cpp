@@ -1,4 +1,4 @@
-#include "platform/dialog_template.h"
+#include "platform/formats/dialog_template.h"
 
 #include <cstring>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "platform/palette_present.h"
+#include "platform/formats/palette_present.h"
 
 namespace layer {
 
