@@ -16,9 +16,12 @@ pkg_check_modules(PANGOCAIRO REQUIRED IMPORTED_TARGET pangocairo cairo fontconfi
 add_library(kelvane_gl_offscreen INTERFACE)
 target_link_libraries(kelvane_gl_offscreen INTERFACE PkgConfig::OSMESA OpenGL::GLU)
 
-# OpenGL through GLX, for the program on an X display.
+# OpenGL on an X display: GLX contexts, and offscreen Mesa for palette
+# screens and displays without GLX. Both are Mesa and share its dispatch, so
+# with OSMesa first on the link line every GL call (GLU's too) reaches
+# whichever kind of context is current.
 add_library(kelvane_gl_x11 INTERFACE)
-target_link_libraries(kelvane_gl_x11 INTERFACE OpenGL::GL OpenGL::GLX OpenGL::GLU)
+target_link_libraries(kelvane_gl_x11 INTERFACE PkgConfig::OSMESA OpenGL::GLX OpenGL::GLU)
 
 # The X11 back-end of the program.
 pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11 xext)

@@ -29,6 +29,7 @@ struct WindowInfo {
   bool active = false;
   bool pressed = false;                // a button held down
   const IconImage* icon = nullptr;     // SS_ICON statics: the image shown
+  const IconImage* classIcon = nullptr;  // the window class's icon (for a task bar), if any
   int pixelFormat = 0;
 };
 

@@ -516,6 +516,8 @@ bool GetWindowInfo(HWND hwnd, WindowInfo* info) {
   info->pressed = w->pressed;
   Icon* icon = FindIcon(w->icon);
   info->icon = icon != nullptr ? &icon->image : nullptr;
+  Icon* classIcon = FindIcon(w->windowClass->icon);
+  info->classIcon = classIcon != nullptr ? &classIcon->image : nullptr;
   info->pixelFormat = w->pixelFormat;
   return true;
 }

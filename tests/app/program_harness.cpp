@@ -17,6 +17,19 @@
 
 namespace app_test {
 
+uint64_t HashPicture(const std::vector<uint8_t>& rgb) {
+  uint64_t h = 1469598103934665603ull;
+  size_t i = 0;
+  for (; i + 8 <= rgb.size(); i += 8) {
+    uint64_t word;
+    std::memcpy(&word, rgb.data() + i, 8);
+    h = (h ^ word) * 1099511628211ull;
+    h ^= h >> 29;
+  }
+  for (; i < rgb.size(); ++i) h = (h ^ rgb[i]) * 1099511628211ull;
+  return h | 1;  // 0 stands for "no picture"
+}
+
 namespace {
 
 // What the child writes, in memory shared with the parent: plain fixed-size
@@ -34,7 +47,7 @@ struct SharedSnapshot {
   int frameIndex, paused, mainSwaps;
   float zoom, pan;
   uint64_t lastFrameHash;
-  RECT mainRect, mainClient;
+  RECT mainRect, mainClient, panelClient;
   bool mainShown, panelShown, haveContext;
 };
 
@@ -73,19 +86,6 @@ uint64_t lastMainHash = 0;
 
 void CopyText(char* to, size_t size, const std::string& from) {
   std::snprintf(to, size, "%s", from.c_str());
-}
-
-uint64_t HashPicture(const std::vector<uint8_t>& rgb) {
-  uint64_t h = 1469598103934665603ull;
-  size_t i = 0;
-  for (; i + 8 <= rgb.size(); i += 8) {
-    uint64_t word;
-    std::memcpy(&word, rgb.data() + i, 8);
-    h = (h ^ word) * 1099511628211ull;
-    h ^= h >> 29;
-  }
-  for (; i < rgb.size(); ++i) h = (h ^ rgb[i]) * 1099511628211ull;
-  return h | 1;  // 0 stands for "no picture"
 }
 
 void OnFrame(const headless::Frame& frame) {
@@ -154,7 +154,7 @@ ProgramOutcome Collect(const Shared& s) {
   for (int i = 0; i < s.snapshotCount; ++i) {
     const SharedSnapshot& p = s.snapshots[i];
     out.snapshots.push_back(Snapshot{p.label, p.timeMs, p.frameIndex, p.paused, p.mainSwaps, p.zoom,
-                                     p.pan, p.lastFrameHash, p.mainRect, p.mainClient, p.mainShown,
+                                     p.pan, p.lastFrameHash, p.mainRect, p.mainClient, p.panelClient, p.mainShown,
                                      p.panelShown, p.haveContext});
   }
   out.swaps.assign(s.swaps, s.swaps + s.swapCount);
@@ -244,6 +244,7 @@ void Snap(const std::string& label) {
   HWND panel = Panel();
   p.mainRect = main ? headless::WindowRect(main) : RECT{};
   p.mainClient = main ? headless::ClientRect(main) : RECT{};
+  p.panelClient = panel ? headless::ClientRect(panel) : RECT{};
   p.mainShown = main != nullptr && headless::IsShown(main);
   p.panelShown = panel != nullptr && headless::IsShown(panel);
   p.haveContext = hRC != nullptr;

@@ -28,6 +28,7 @@ struct Snapshot {
   uint64_t lastFrameHash = 0;  // of the main window's last presented picture (0: none yet)
   RECT mainRect = {};        // screen coordinates
   RECT mainClient = {};
+  RECT panelClient = {};     // screen coordinates
   bool mainShown = false;
   bool panelShown = false;
   bool haveContext = false;  // hRC not null
@@ -96,6 +97,10 @@ struct RunOptions {
 ProgramOutcome RunProgram(const RunOptions& options, const std::function<void()>& script);
 // The same with default options on the given screen.
 ProgramOutcome RunProgram(const headless::Config& config, const std::function<void()>& script);
+
+// The hash SwapRecord::hash and Snapshot::lastFrameHash hold for a picture
+// (3 bytes a pixel, top row first); never 0.
+uint64_t HashPicture(const std::vector<uint8_t>& rgb);
 
 // ---- for scripts (they run inside the child) ----
 

@@ -1,0 +1,166 @@
+// The connection to the X server: opening it (with one clear line when there
+// is none), the error handlers, the screen, the clock and the wait.
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+#include "platform/x11/x11_backend.h"
+
+namespace x11 {
+
+namespace {
+
+X11Backend* theBackend = nullptr;
+
+// Protocol errors are the server refusing one request (a window that another
+// client destroyed, a value out of range): said in one line, and the
+// program goes on.
+int ReportProtocolError(Display* display, XErrorEvent* error) {
+  char text[160] = "";
+  XGetErrorText(display, error->error_code, text, sizeof text);
+  std::fprintf(stderr, "kelvane: X protocol error: %s (request %d.%d, resource 0x%lx)\n", text,
+               error->request_code, error->minor_code, error->resourceid);
+  return 0;
+}
+
+// The connection is gone (the server ended or the network broke). Xlib
+// cannot go on after this handler returns, so the process ends here.
+int ReportConnectionLost(Display* /*display*/) {
+  const char* name = theBackend != nullptr ? theBackend->displayName_.c_str() : "";
+  std::fprintf(stderr, "kelvane: lost the connection to the X display \"%s\"\n", name);
+  std::fflush(stderr);
+  _exit(1);
+}
+
+Atom Intern(Display* display, const char* name) { return XInternAtom(display, name, False); }
+
+Atoms InternAtoms(Display* display) {
+  Atoms a;
+  a.wmProtocols = Intern(display, "WM_PROTOCOLS");
+  a.wmDeleteWindow = Intern(display, "WM_DELETE_WINDOW");
+  a.wmState = Intern(display, "WM_STATE");
+  a.wmChangeState = Intern(display, "WM_CHANGE_STATE");
+  a.netWmName = Intern(display, "_NET_WM_NAME");
+  a.netWmIcon = Intern(display, "_NET_WM_ICON");
+  a.netWmPid = Intern(display, "_NET_WM_PID");
+  a.netWmState = Intern(display, "_NET_WM_STATE");
+  a.netWmStateHidden = Intern(display, "_NET_WM_STATE_HIDDEN");
+  a.netWmWindowType = Intern(display, "_NET_WM_WINDOW_TYPE");
+  a.netWmWindowTypeNormal = Intern(display, "_NET_WM_WINDOW_TYPE_NORMAL");
+  a.netWmWindowTypeDialog = Intern(display, "_NET_WM_WINDOW_TYPE_DIALOG");
+  a.netActiveWindow = Intern(display, "_NET_ACTIVE_WINDOW");
+  a.netSupportingWmCheck = Intern(display, "_NET_SUPPORTING_WM_CHECK");
+  a.utf8String = Intern(display, "UTF8_STRING");
+  return a;
+}
+
+}  // namespace
+
+X11Backend& Active() {
+  if (theBackend == nullptr) {
+    std::fprintf(stderr, "kelvane: the X11 back-end is not running\n");
+    std::abort();
+  }
+  return *theBackend;
+}
+
+X11Backend::X11Backend(Display* display, std::string displayName)
+    : display_(display), displayName_(std::move(displayName)) {
+  theBackend = this;
+  screen_ = DefaultScreen(display_);
+  root_ = RootWindow(display_, screen_);
+  visual_ = DefaultVisual(display_, screen_);
+  depth_ = DefaultDepth(display_, screen_);
+  atoms_ = InternAtoms(display_);
+  colours_.palette = visual_->c_class == PseudoColor || visual_->c_class == GrayScale;
+  colours_.redMask = visual_->red_mask;
+  colours_.greenMask = visual_->green_mask;
+  colours_.blueMask = visual_->blue_mask;
+  // GLX only where the server has it, and never on a palette screen: there
+  // the program gets the palette formats, drawn offscreen.
+  int opcode = 0, event = 0, error = 0;
+  if (!colours_.palette && XQueryExtension(display_, "GLX", &opcode, &event, &error)) {
+    hasGlx_ = glXQueryExtension(display_, &error, &event) == True;
+  }
+  hasShm_ = XShmQueryExtension(display_) == True;
+}
+
+X11Backend::~X11Backend() {
+  if (current_ != nullptr) MakeCurrent(nullptr, nullptr);
+  for (auto& entry : windows_) {
+    NativeWindow& w = entry.second;
+    if (w.frame != 0) XDestroyWindow(display_, w.frame);
+    if (w.glColormap != 0) XFreeColormap(display_, w.glColormap);
+  }
+  if (gc_ != nullptr) XFreeGC(display_, gc_);
+  XCloseDisplay(display_);
+  if (theBackend == this) theBackend = nullptr;
+}
+
+int X11Backend::ScreenWidth() { return DisplayWidth(display_, screen_); }
+int X11Backend::ScreenHeight() { return DisplayHeight(display_, screen_); }
+int X11Backend::ScreenDepth() { return depth_; }
+
+int64_t X11Backend::NowMs() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+void X11Backend::Wait(int64_t deadlineMs) {
+  delivered_ = false;
+  for (;;) {
+    // XPending also sends what the program asked of the server so far.
+    while (XPending(display_) > 0) {
+      XEvent event;
+      XNextEvent(display_, &event);
+      HandleEvent(event);
+    }
+    if (delivered_) return;
+    int timeout = -1;
+    if (deadlineMs >= 0) {
+      const int64_t left = deadlineMs - NowMs();
+      if (left <= 0) return;
+      timeout = static_cast<int>(std::min<int64_t>(left, 60000));
+    }
+    pollfd fd = {ConnectionNumber(display_), POLLIN, 0};
+    const int ready = poll(&fd, 1, timeout);
+    if (ready < 0 && errno != EINTR) {
+      std::fprintf(stderr, "kelvane: waiting for the X display failed\n");
+      std::exit(1);
+    }
+    // A closed connection reads as ready: XPending then meets the end and
+    // the connection-lost handler ends the program.
+  }
+}
+
+}  // namespace x11
+
+namespace layer {
+
+std::unique_ptr<Backend> CreatePlatformBackend() {
+  const char* name = std::getenv("DISPLAY");
+  const std::string shown = name != nullptr && *name != '\0' ? name : "";
+  if (shown.empty()) {
+    std::fprintf(stderr,
+                 "kelvane: no X display (DISPLAY is not set); run it on a desktop, or with no screen: "
+                 "xvfb-run build/kelvane\n");
+    return nullptr;
+  }
+  Display* display = XOpenDisplay(shown.c_str());
+  if (display == nullptr) {
+    std::fprintf(stderr, "kelvane: cannot open the X display \"%s\"; run it on a desktop, or with no screen: "
+                         "xvfb-run build/kelvane\n", shown.c_str());
+    return nullptr;
+  }
+  XSetErrorHandler(x11::ReportProtocolError);
+  XSetIOErrorHandler(x11::ReportConnectionLost);
+  return std::make_unique<x11::X11Backend>(display, shown);
+}
+
+}  // namespace layer

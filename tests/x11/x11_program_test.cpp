@@ -1,0 +1,352 @@
+// The program on a real X server (a private Xvfb), driven with real X input,
+// against the same program run on the headless back-end.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <map>
+#include <thread>
+
+#include "tests/app/program_harness.h"
+// Xlib's macros (None, Bool, Status) come after everything they could clash with.
+#include "tests/x11/x11_session.h"
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+namespace {
+
+using x11_test::Geometry;
+using x11_test::Program;
+using x11_test::XServer;
+
+constexpr int kStartMs = 20000;  // generous: CI machines are shared
+const char* const kMainTitle = " Kelvane ";
+const char* const kPanelTitle = "CONTROLES";
+
+// The undisturbed headless run on a screen of the given depth: the hash of
+// every main-window frame and the frameIndex it left, and where the windows are.
+struct Reference {
+  std::vector<app_test::SwapRecord> frames;
+  RECT mainRect = {}, mainClient = {}, panelClient = {};
+};
+
+const Reference& HeadlessReference(int depth) {
+  static std::map<int, Reference> cache;
+  auto it = cache.find(depth);
+  if (it != cache.end()) return it->second;
+  headless::Config config;
+  config.screenWidth = 1280;
+  config.screenHeight = 1024;
+  config.screenDepth = depth;
+  app_test::ProgramOutcome outcome = app_test::RunProgram(config, [] {
+    app_test::SnapAt(50, "start");
+    headless::StopAtTime(61000);
+  });
+  Reference& r = cache[depth];
+  for (const app_test::SwapRecord& s : outcome.swaps) {
+    if (s.mainWindow) r.frames.push_back(s);
+  }
+  if (const app_test::Snapshot* start = outcome.Find("start")) {
+    r.mainRect = start->mainRect;
+    r.mainClient = start->mainClient;
+    r.panelClient = start->panelClient;
+  }
+  return r;
+}
+
+// The frameIndex values of the headless frames whose picture is this one.
+std::vector<int> MatchingFrames(const Reference& reference, const std::vector<uint8_t>& rgb) {
+  const uint64_t hash = app_test::HashPicture(rgb);
+  std::vector<int> found;
+  for (const app_test::SwapRecord& s : reference.frames) {
+    if (s.hash == hash) found.push_back(s.frameIndex);
+  }
+  return found;
+}
+
+// The running program's two windows, once both are on screen.
+struct Windows {
+  Window main = 0, panel = 0;
+  Geometry mainGeometry, panelGeometry;
+};
+
+bool FindWindows(Display* display, Windows* out) {
+  return x11_test::WaitUntil(
+      [&] {
+        out->main = x11_test::FindWindowNamed(display, kMainTitle);
+        out->panel = x11_test::FindWindowNamed(display, kPanelTitle);
+        return out->main != 0 && out->panel != 0 && x11_test::OnScreen(display, out->main) &&
+               x11_test::OnScreen(display, out->panel) &&
+               x11_test::GetGeometry(display, out->main, &out->mainGeometry) &&
+               x11_test::GetGeometry(display, out->panel, &out->panelGeometry);
+      },
+      kStartMs);
+}
+
+// The main window's picture once it stays the same for a while (the
+// playback paused or ended).
+std::vector<uint8_t> SteadyPicture(Display* display, Window window) {
+  int width = 0, height = 0;
+  std::vector<uint8_t> last = x11_test::Grab(display, window, &width, &height);
+  for (int i = 0; i < 50; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(350));
+    std::vector<uint8_t> now = x11_test::Grab(display, window, &width, &height);
+    if (now == last) return now;
+    last = std::move(now);
+  }
+  return {};
+}
+
+// A click at the centre of a control of the panel, given in panel client pixels.
+void ClickPanel(Display* display, const Windows& w, int x, int y) {
+  x11_test::Click(display, w.panelGeometry.x + x, w.panelGeometry.y + y);
+}
+
+// Points inside the panel's two buttons, in its client area ("PAUSA - REST"
+// above "REDRAW"), clear of the hidden buttons at REDRAW's upper left.
+constexpr int kPauseX = 130, kPauseY = 25;   // PAUSA - REST: 10,6 115x16 dialog units
+constexpr int kRedrawX = 130, kRedrawY = 64;  // REDRAW: 10,24 116x16 dialog units
+
+// Moves the panel (from outside, as a user drags it) off the main window,
+// whose whole picture can then be read back: the server keeps nothing of a
+// window where another covers it.
+void MovePanelAside(Display* display, Windows* w) {
+  const int x = w->mainGeometry.x + w->mainGeometry.width + 20;
+  XMoveWindow(display, w->panel, x, w->panelGeometry.y);
+  XSync(display, False);
+  x11_test::WaitUntil(
+      [&] { return x11_test::GetGeometry(display, w->panel, &w->panelGeometry) && w->panelGeometry.x == x; }, 5000);
+}
+
+int ExitOnEsc(Display* display, const Windows& w, Program& program) {
+  // A user gives the main window the focus with a click, then presses Esc.
+  x11_test::Click(display, w.mainGeometry.x + 5, w.mainGeometry.y + 5);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  x11_test::PressKey(display, XK_Escape);
+  int status = -100;
+  if (!program.WaitForExit(10000, &status)) return -100;
+  return status;
+}
+
+TEST(X11Program, WindowsAppearWithTheirTitlesPlacesSizesAndProperties) {
+  XServer server;
+  ASSERT_TRUE(server.Running());
+  Program program(x11_test::ProgramPath(), server.Name());
+  Display* d = server.display();
+  Windows w;
+  ASSERT_TRUE(FindWindows(d, &w)) << program.Stderr();
+  const Reference& reference = HeadlessReference(24);
+
+  // Client areas exactly where and as large as the layer has them headless.
+  EXPECT_EQ(w.mainGeometry.x, reference.mainClient.left);
+  EXPECT_EQ(w.mainGeometry.y, reference.mainClient.top);
+  EXPECT_EQ(w.mainGeometry.width, reference.mainClient.right - reference.mainClient.left);
+  EXPECT_EQ(w.mainGeometry.height, reference.mainClient.bottom - reference.mainClient.top);
+  EXPECT_EQ(w.mainGeometry.width, 811);  // an 819 x 819 window on a 1024-pixel-high screen
+  EXPECT_EQ(w.panelGeometry.x, reference.panelClient.left);
+  EXPECT_EQ(w.panelGeometry.y, reference.panelClient.top);
+  EXPECT_EQ(w.panelGeometry.width, reference.panelClient.right - reference.panelClient.left);
+  EXPECT_EQ(w.panelGeometry.height, reference.panelClient.bottom - reference.panelClient.top);
+
+  EXPECT_EQ(x11_test::Property(d, w.main, "_NET_WM_NAME", "UTF8_STRING"), kMainTitle);
+  XClassHint hint{};
+  ASSERT_TRUE(XGetClassHint(d, w.main, &hint));
+  EXPECT_STREQ(hint.res_name, "kelvane");
+  EXPECT_STREQ(hint.res_class, "Kelvane");
+  XFree(hint.res_name);
+  XFree(hint.res_class);
+  Window owner = 0;
+  ASSERT_TRUE(XGetTransientForHint(d, w.panel, &owner));
+  EXPECT_EQ(owner, w.main);
+  // The panel cannot be resized; the main window can (the program undoes it).
+  XSizeHints hints{};
+  long supplied = 0;
+  ASSERT_TRUE(XGetWMNormalHints(d, w.panel, &hints, &supplied));
+  EXPECT_TRUE((hints.flags & PMinSize) && (hints.flags & PMaxSize));
+  EXPECT_EQ(hints.min_width, w.panelGeometry.width);
+  EXPECT_EQ(hints.max_height, w.panelGeometry.height);
+  EXPECT_EQ(hints.win_gravity, StaticGravity);
+  ASSERT_TRUE(XGetWMNormalHints(d, w.main, &hints, &supplied));
+  EXPECT_FALSE(hints.flags & PMaxSize);
+  // The icon: 32 x 32 ARGB.
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  ASSERT_EQ(XGetWindowProperty(d, w.main, XInternAtom(d, "_NET_WM_ICON", False), 0, 2 + 32 * 32, False, XA_CARDINAL,
+                               &type, &format, &count, &after, &data),
+            Success);
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(count, 2u + 32 * 32);
+  EXPECT_EQ(reinterpret_cast<long*>(data)[0], 32);
+  XFree(data);
+
+  EXPECT_EQ(ExitOnEsc(d, w, program), 0) << program.Stderr();
+}
+
+TEST(X11Program, PausedPictureIsTheHeadlessFrameAndRedrawRestarts) {
+  XServer server;
+  ASSERT_TRUE(server.Running());
+  Program program(x11_test::ProgramPath(), server.Name());
+  Display* d = server.display();
+  Windows w;
+  ASSERT_TRUE(FindWindows(d, &w)) << program.Stderr();
+  const Reference& reference = HeadlessReference(24);
+
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  ClickPanel(d, w, kPauseX, kPauseY);
+  MovePanelAside(d, &w);
+  std::vector<uint8_t> paused = SteadyPicture(d, w.main);
+  ASSERT_FALSE(paused.empty()) << "the picture never stopped changing after PAUSA - REST";
+  const std::vector<int> matches = MatchingFrames(reference, paused);
+  ASSERT_FALSE(matches.empty()) << "the paused picture is none of the headless frames";
+  EXPECT_GT(matches.front(), 1);
+
+  // REDRAW while paused: the frame from entry 0, and still paused.
+  ClickPanel(d, w, kRedrawX, kRedrawY);
+  std::vector<uint8_t> restarted = SteadyPicture(d, w.main);
+  EXPECT_EQ(MatchingFrames(reference, restarted), std::vector<int>{1});
+
+  // The close box ends the program with status 0.
+  x11_test::SendDeleteWindow(d, w.main);
+  int status = -100;
+  ASSERT_TRUE(program.WaitForExit(10000, &status)) << program.Stderr();
+  EXPECT_EQ(status, 0) << program.Stderr();
+}
+
+TEST(X11Program, ClosingThePanelHidesItAndThePlaybackGoesOn) {
+  XServer server;
+  ASSERT_TRUE(server.Running());
+  Program program(x11_test::ProgramPath(), server.Name());
+  Display* d = server.display();
+  Windows w;
+  ASSERT_TRUE(FindWindows(d, &w)) << program.Stderr();
+
+  x11_test::SendDeleteWindow(d, w.panel);
+  EXPECT_TRUE(x11_test::WaitUntil([&] { return !x11_test::OnScreen(d, w.panel); }, 5000));
+  int width = 0, height = 0;
+  const std::vector<uint8_t> before = x11_test::Grab(d, w.main, &width, &height);
+  EXPECT_TRUE(x11_test::WaitUntil(
+      [&] { return x11_test::Grab(d, w.main, &width, &height) != before; }, 5000));
+  EXPECT_EQ(ExitOnEsc(d, w, program), 0) << program.Stderr();
+}
+
+TEST(X11Program, AResizeFromOutsideIsUndone) {
+  XServer server;
+  ASSERT_TRUE(server.Running());
+  Program program(x11_test::ProgramPath(), server.Name());
+  Display* d = server.display();
+  Windows w;
+  ASSERT_TRUE(FindWindows(d, &w)) << program.Stderr();
+
+  for (Window target : {w.main, w.panel}) {
+    Geometry before;
+    ASSERT_TRUE(x11_test::GetGeometry(d, target, &before));
+    XResizeWindow(d, target, 300, 200);
+    XSync(d, False);
+    Geometry now;
+    EXPECT_TRUE(x11_test::WaitUntil(
+        [&] {
+          return x11_test::GetGeometry(d, target, &now) && now.width == before.width &&
+                 now.height == before.height && now.x == before.x && now.y == before.y;
+        },
+        5000))
+        << "now " << now.width << "x" << now.height << "+" << now.x << "+" << now.y;
+  }
+  EXPECT_EQ(ExitOnEsc(d, w, program), 0) << program.Stderr();
+}
+
+TEST(X11ProgramOnPaletteScreen, ShowsTheQuantisedPictureAndAnswersThePanelAndEsc) {
+  XServer server("1280x1024x8");
+  ASSERT_TRUE(server.Running());
+  Program program(x11_test::ProgramPath(), server.Name());
+  Display* d = server.display();
+  Windows w;
+  ASSERT_TRUE(FindWindows(d, &w)) << program.Stderr();
+  const Reference& reference = HeadlessReference(8);
+
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  ClickPanel(d, w, kPauseX, kPauseY);
+  MovePanelAside(d, &w);
+  std::vector<uint8_t> paused = SteadyPicture(d, w.main);
+  ASSERT_FALSE(paused.empty()) << "the picture never stopped changing after PAUSA - REST";
+  EXPECT_FALSE(MatchingFrames(reference, paused).empty())
+      << "the paused picture is none of the headless 8-bit frames";
+  EXPECT_EQ(ExitOnEsc(d, w, program), 0) << program.Stderr();
+}
+
+TEST(X11ProgramUnderAWindowManager, DecoratedFixedSizeAndTheCloseBoxEndsIt) {
+  XServer server;
+  ASSERT_TRUE(server.Running());
+  ASSERT_TRUE(server.StartWindowManager());
+  Program program(x11_test::ProgramPath(), server.Name());
+  Display* d = server.display();
+  Windows w;
+  ASSERT_TRUE(FindWindows(d, &w)) << program.Stderr();
+  const Reference& reference = HeadlessReference(24);
+
+  // Reparented into the window manager's frame, with the client area where
+  // the layer put it and at its size.
+  Window root = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  ASSERT_TRUE(XQueryTree(d, w.main, &root, &parent, &children, &count));
+  if (children != nullptr) XFree(children);
+  EXPECT_NE(parent, root);
+  EXPECT_EQ(w.mainGeometry.width, reference.mainClient.right - reference.mainClient.left);
+  EXPECT_EQ(w.mainGeometry.height, reference.mainClient.bottom - reference.mainClient.top);
+  EXPECT_EQ(w.mainGeometry.x, reference.mainClient.left);
+  EXPECT_EQ(w.mainGeometry.y, reference.mainClient.top);
+
+  // The window manager's close box: _NET_CLOSE_WINDOW asks it to close the window.
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = w.main;
+  event.xclient.message_type = XInternAtom(d, "_NET_CLOSE_WINDOW", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = CurrentTime;
+  event.xclient.data.l[1] = 2;  // from a pager or the user
+  XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+  XSync(d, False);
+  int status = -100;
+  ASSERT_TRUE(program.WaitForExit(10000, &status)) << program.Stderr();
+  EXPECT_EQ(status, 0) << program.Stderr();
+}
+
+TEST(X11ProgramWithoutADisplay, SaysSoInOneLineAndEndsWithStatus1) {
+  struct Case {
+    std::string display;
+    std::string named;  // what the message names
+  };
+  for (const Case& c : {Case{"", "DISPLAY is not set"}, Case{":64999", ":64999"}}) {
+    Program program(x11_test::ProgramPath(), c.display);
+    int status = -100;
+    ASSERT_TRUE(program.WaitForExit(10000, &status));
+    EXPECT_EQ(status, 1);
+    const std::string text = program.Stderr();
+    EXPECT_NE(text.find(c.named), std::string::npos) << text;
+    EXPECT_NE(text.find("xvfb-run"), std::string::npos) << text;
+    EXPECT_EQ(text.find('\n'), text.size() - 1) << "not one line: " << text;
+  }
+}
+
+TEST(X11ProgramLosingItsServer, EndsWithOneLineAndStatus1) {
+  XServer server;
+  ASSERT_TRUE(server.Running());
+  Program program(x11_test::ProgramPath(), server.Name());
+  Windows w;
+  ASSERT_TRUE(FindWindows(server.display(), &w)) << program.Stderr();
+  server.Kill();
+  const auto killed = std::chrono::steady_clock::now();
+  int status = -100;
+  ASSERT_TRUE(program.WaitForExit(5000, &status));
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - killed);
+  EXPECT_EQ(status, 1);
+  EXPECT_LT(took.count(), 1000);
+  const std::string text = program.Stderr();
+  EXPECT_NE(text.find("lost the connection"), std::string::npos) << text;
+  EXPECT_EQ(text.find('\n'), text.size() - 1) << "not one line: " << text;
+}
+
+}  // namespace
