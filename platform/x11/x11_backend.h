@@ -84,6 +84,14 @@ struct ScreenColours {
   std::vector<XColor> colormap;  // the whole colormap, read when allocation fails
 };
 
+// An image in memory shared with the X server (MIT-SHM), reused for every
+// large picture of up to its size.
+struct SharedImage {
+  XShmSegmentInfo segment = {};
+  XImage* image = nullptr;
+  bool inUse = false;  // a put may still be reading it
+};
+
 class X11Backend : public layer::Backend {
  public:
   X11Backend(Display* display, std::string displayName);
@@ -154,8 +162,19 @@ class X11Backend : public layer::Backend {
   void Focus(NativeWindow& w);
   void PresentOffscreen(NativeWindow& w, const PALETTEENTRY* palette, int paletteSize);
   void PresentCanvas(HWND root, const RECT& area);
-  GC gc_ = nullptr;  // for plain fills
+  GC gc_ = nullptr;  // for puts and plain fills
+  SharedImage shared_;
+  // An image to fill for a picture of this size: the shared one (true in
+  // *shared) or a new plain one the caller destroys.
+  XImage* ImageFor(int width, int height, bool* shared);
+  void DropSharedImage();
 };
+
+// Protocol errors are counted instead of reported while a trap is set
+// (for requests that may fail for good reasons, such as MIT-SHM on a
+// server that cannot share memory with us).
+void TrapErrors(bool on);
+int TrappedErrors();
 
 // The serial number of the request just made on `display` (events carry the
 // serial of the last request the server had processed when it sent them).

@@ -16,11 +16,17 @@ namespace x11 {
 namespace {
 
 X11Backend* theBackend = nullptr;
+bool trapping = false;
+int trapped = 0;
 
 // Protocol errors are the server refusing one request (a window that another
 // client destroyed, a value out of range): said in one line, and the
 // program goes on.
 int ReportProtocolError(Display* display, XErrorEvent* error) {
+  if (trapping) {
+    ++trapped;
+    return 0;
+  }
   char text[160] = "";
   XGetErrorText(display, error->error_code, text, sizeof text);
   std::fprintf(stderr, "kelvane: X protocol error: %s (request %d.%d, resource 0x%lx)\n", text,
@@ -61,6 +67,13 @@ Atoms InternAtoms(Display* display) {
 
 }  // namespace
 
+void TrapErrors(bool on) {
+  trapping = on;
+  trapped = 0;
+}
+
+int TrappedErrors() { return trapped; }
+
 X11Backend& Active() {
   if (theBackend == nullptr) {
     std::fprintf(stderr, "kelvane: the X11 back-end is not running\n");
@@ -97,6 +110,7 @@ X11Backend::~X11Backend() {
     if (w.frame != 0) XDestroyWindow(display_, w.frame);
     if (w.glColormap != 0) XFreeColormap(display_, w.glColormap);
   }
+  DropSharedImage();
   if (gc_ != nullptr) XFreeGC(display_, gc_);
   XCloseDisplay(display_);
   if (theBackend == this) theBackend = nullptr;

@@ -73,14 +73,9 @@ unsigned long X11Backend::PixelFor(uint8_t r, uint8_t g, uint8_t b) {
 
 void X11Backend::PutRgb(::Window target, int x, int y, int width, int height, const uint8_t* rgb, size_t stride) {
   if (width <= 0 || height <= 0) return;
-  XImage* image = XCreateImage(display_, visual_, static_cast<unsigned>(depth_), ZPixmap, 0, nullptr,
-                               static_cast<unsigned>(width), static_cast<unsigned>(height), 32, 0);
+  bool shared = false;
+  XImage* image = ImageFor(width, height, &shared);
   if (image == nullptr) return;
-  image->data = static_cast<char*>(std::malloc(static_cast<size_t>(image->bytes_per_line) * static_cast<size_t>(height)));
-  if (image->data == nullptr) {
-    XDestroyImage(image);
-    return;
-  }
   // The common case written directly: 32-bit pixels in this machine's byte order.
   const uint32_t probe = 1;
   const bool hostLsbFirst = *reinterpret_cast<const uint8_t*>(&probe) == 1;
@@ -101,8 +96,14 @@ void X11Backend::PutRgb(::Window target, int x, int y, int width, int height, co
     }
   }
   if (gc_ == nullptr) gc_ = XCreateGC(display_, root_, 0, nullptr);
-  XPutImage(display_, target, gc_, image, 0, 0, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height));
-  XDestroyImage(image);  // frees the data too
+  if (shared) {
+    XShmPutImage(display_, target, gc_, image, 0, 0, x, y, static_cast<unsigned>(width),
+                 static_cast<unsigned>(height), False);
+    shared_.inUse = true;
+  } else {
+    XPutImage(display_, target, gc_, image, 0, 0, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    XDestroyImage(image);  // frees the data too
+  }
   XFlush(display_);
 }
 

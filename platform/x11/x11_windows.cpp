@@ -164,12 +164,14 @@ void X11Backend::Restack() {
   std::vector<HWND> order = layer::TopLevelWindows();
   for (auto it = order.rbegin(); it != order.rend(); ++it) {
     NativeWindow* w = Native(*it);
-    if (w != nullptr && w->mapRequested) XRaiseWindow(display_, w->frame);
+    if (w != nullptr && w->mapRequested && !w->iconic) XRaiseWindow(display_, w->frame);
   }
 }
 
 void X11Backend::Focus(NativeWindow& w) {
-  if (!w.viewable) return;  // the server refuses focus to a window not on screen
+  // The server refuses focus to a window not on screen; and asking a window
+  // manager to activate a minimised window would restore it.
+  if (!w.viewable || w.iconic) return;
   Atom type = 0;
   int format = 0;
   unsigned long count = 0, after = 0;
@@ -234,7 +236,7 @@ void X11Backend::WindowChanged(HWND hwnd, unsigned changes) {
     }
   }
   if (changes & layer::kChangedZOrder) Restack();
-  if ((changes & layer::kChangedActive) && info.active) Focus(*w);
+  if ((changes & layer::kChangedActive) && info.active && !info.minimized) Focus(*w);
 }
 
 void X11Backend::WindowDestroyed(HWND hwnd) {

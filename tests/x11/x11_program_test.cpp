@@ -183,6 +183,7 @@ TEST(X11Program, WindowsAppearWithTheirTitlesPlacesSizesAndProperties) {
   XFree(data);
 
   EXPECT_EQ(ExitOnEsc(d, w, program), 0) << program.Stderr();
+  EXPECT_EQ(program.Stderr(), "");  // no protocol error on the way
 }
 
 TEST(X11Program, PausedPictureIsTheHeadlessFrameAndRedrawRestarts) {
@@ -257,23 +258,34 @@ TEST(X11Program, AResizeFromOutsideIsUndone) {
   EXPECT_EQ(ExitOnEsc(d, w, program), 0) << program.Stderr();
 }
 
-TEST(X11ProgramOnPaletteScreen, ShowsTheQuantisedPictureAndAnswersThePanelAndEsc) {
-  XServer server("1280x1024x8");
-  ASSERT_TRUE(server.Running());
-  Program program(x11_test::ProgramPath(), server.Name());
-  Display* d = server.display();
-  Windows w;
-  ASSERT_TRUE(FindWindows(d, &w)) << program.Stderr();
-  const Reference& reference = HeadlessReference(8);
+// Screens where the program draws with Mesa offscreen and the back-end puts
+// each frame on the window: an 8-bit palette screen (the picture through the
+// realised palette) and a true-colour server without GLX.
+TEST(X11ProgramDrawnOffscreen, ShowsTheHeadlessPictureAndAnswersThePanelAndEsc) {
+  struct Case {
+    const char* screen;
+    std::vector<std::string> options;
+    int depth;
+  };
+  for (const Case& c : {Case{"1280x1024x8", {}, 8}, Case{"1280x1024x24", {"-extension", "GLX"}, 24}}) {
+    SCOPED_TRACE(c.screen);
+    XServer server(c.screen, c.options);
+    ASSERT_TRUE(server.Running());
+    Program program(x11_test::ProgramPath(), server.Name());
+    Display* d = server.display();
+    Windows w;
+    ASSERT_TRUE(FindWindows(d, &w)) << program.Stderr();
+    const Reference& reference = HeadlessReference(c.depth);
 
-  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-  ClickPanel(d, w, kPauseX, kPauseY);
-  MovePanelAside(d, &w);
-  std::vector<uint8_t> paused = SteadyPicture(d, w.main);
-  ASSERT_FALSE(paused.empty()) << "the picture never stopped changing after PAUSA - REST";
-  EXPECT_FALSE(MatchingFrames(reference, paused).empty())
-      << "the paused picture is none of the headless 8-bit frames";
-  EXPECT_EQ(ExitOnEsc(d, w, program), 0) << program.Stderr();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    ClickPanel(d, w, kPauseX, kPauseY);
+    MovePanelAside(d, &w);
+    std::vector<uint8_t> paused = SteadyPicture(d, w.main);
+    ASSERT_FALSE(paused.empty()) << "the picture never stopped changing after PAUSA - REST";
+    EXPECT_FALSE(MatchingFrames(reference, paused).empty()) << "the paused picture is none of the headless frames";
+    EXPECT_EQ(ExitOnEsc(d, w, program), 0) << program.Stderr();
+    EXPECT_EQ(program.Stderr(), "");
+  }
 }
 
 TEST(X11ProgramUnderAWindowManager, DecoratedFixedSizeAndTheCloseBoxEndsIt) {
@@ -298,6 +310,39 @@ TEST(X11ProgramUnderAWindowManager, DecoratedFixedSizeAndTheCloseBoxEndsIt) {
   EXPECT_EQ(w.mainGeometry.height, reference.mainClient.bottom - reference.mainClient.top);
   EXPECT_EQ(w.mainGeometry.x, reference.mainClient.left);
   EXPECT_EQ(w.mainGeometry.y, reference.mainClient.top);
+
+  // A resize through the window manager is undone by the program.
+  XResizeWindow(d, w.main, 500, 400);
+  XSync(d, False);
+  Geometry now;
+  EXPECT_TRUE(x11_test::WaitUntil(
+      [&] {
+        return x11_test::GetGeometry(d, w.main, &now) && now.width == w.mainGeometry.width &&
+               now.height == w.mainGeometry.height && now.x == w.mainGeometry.x && now.y == w.mainGeometry.y;
+      },
+      5000))
+      << "now " << now.width << "x" << now.height << "+" << now.x << "+" << now.y;
+
+  // Minimised by the window manager: the owned panel goes with it; restored,
+  // both come back, the main window at its place and size.
+  XIconifyWindow(d, w.main, DefaultScreen(d));
+  XSync(d, False);
+  EXPECT_TRUE(x11_test::WaitUntil(
+      [&] { return !x11_test::OnScreen(d, w.main) && !x11_test::OnScreen(d, w.panel); }, 5000));
+  XMapWindow(d, w.main);
+  XSync(d, False);
+  EXPECT_TRUE(x11_test::WaitUntil(
+      [&] { return x11_test::OnScreen(d, w.main) && x11_test::OnScreen(d, w.panel); }, 5000));
+  // (The window manager may animate the restore: wait for where it ends.)
+  Geometry restored;
+  EXPECT_TRUE(x11_test::WaitUntil(
+      [&] {
+        return x11_test::GetGeometry(d, w.main, &restored) && restored.x == w.mainGeometry.x &&
+               restored.y == w.mainGeometry.y && restored.width == w.mainGeometry.width &&
+               restored.height == w.mainGeometry.height;
+      },
+      5000))
+      << "restored at " << restored.width << "x" << restored.height << "+" << restored.x << "+" << restored.y;
 
   // The window manager's close box: _NET_CLOSE_WINDOW asks it to close the window.
   XEvent event{};

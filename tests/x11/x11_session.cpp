@@ -62,13 +62,14 @@ std::string TempPath(const char* stem) {
 
 }  // namespace
 
-XServer::XServer(const std::string& screen) {
+XServer::XServer(const std::string& screen, const std::vector<std::string>& options) {
   int fds[2];
   if (pipe(fds) != 0) return;
   const int devnull = open("/dev/null", O_WRONLY);
-  server_ = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen, "-nolisten", "tcp",
-                   "-noreset"},
-                  {}, devnull, devnull);
+  std::vector<std::string> argv = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen,
+                                   "-nolisten", "tcp", "-noreset"};
+  argv.insert(argv.end(), options.begin(), options.end());
+  server_ = Spawn(argv, {}, devnull, devnull);
   close(fds[1]);
   if (devnull >= 0) close(devnull);
   // Xvfb writes its display number and a newline when it is ready.

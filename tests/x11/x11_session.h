@@ -17,8 +17,9 @@ namespace x11_test {
 // the object goes.
 class XServer {
  public:
-  // `screen` as Xvfb's -screen takes it, e.g. "1280x1024x24".
-  explicit XServer(const std::string& screen = "1280x1024x24");
+  // `screen` as Xvfb's -screen takes it, e.g. "1280x1024x24"; `options`
+  // are further Xvfb options (e.g. {"-extension", "GLX"} for a server without GLX).
+  explicit XServer(const std::string& screen = "1280x1024x24", const std::vector<std::string>& options = {});
   ~XServer();
   XServer(const XServer&) = delete;
   XServer& operator=(const XServer&) = delete;
