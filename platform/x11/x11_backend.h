@@ -57,6 +57,7 @@ struct NativeWindow {
   bool mapRequested = false;
   bool viewable = false;    // MapNotify seen, no UnmapNotify since
   bool iconic = false;      // as the window manager reports it
+  bool minimized = false;   // as the core had it when we last looked
   RECT client = {};         // the client area we last gave the X server (screen coordinates)
   unsigned long configureSerial = 0;  // our latest configure request of the frame
   unsigned long presentSerial = 0;    // the request after our latest full picture

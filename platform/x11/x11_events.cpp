@@ -133,6 +133,10 @@ void X11Backend::HandleConfigure(NativeWindow& w, const XConfigureEvent& event) 
       // A sizing frame: the core (and the program) hear of the new size.
       const int width = event.width + (c.left - outer.left) + (outer.right - c.right);
       const int height = event.height + (c.top - outer.top) + (outer.bottom - c.bottom);
+      // The server has this size already: only a different one (the
+      // program's restore) goes back to it.
+      w.client.right = w.client.left + event.width;
+      w.client.bottom = w.client.top + event.height;
       layer::InputNativeResize(w.hwnd, width, height);
       delivered_ = true;
     } else {
@@ -156,10 +160,12 @@ void X11Backend::HandleConfigure(NativeWindow& w, const XConfigureEvent& event) 
 
 void X11Backend::HandleProperty(NativeWindow& w, const XPropertyEvent& event) {
   if (event.atom != atoms_.wmState && event.atom != atoms_.netWmState) return;
+  // WM_STATE says whether the window manager shows the window or keeps it
+  // as an icon; _NET_WM_STATE_HIDDEN counts only where there is no WM_STATE
+  // (it also changes for other reasons, e.g. as focus moves).
   bool iconic = false;
-  if (event.atom == atoms_.wmState) {
-    const long state = WmState(display_, w.frame, atoms_.wmState);
-    if (state != kIconicState && state != kNormalState) return;
+  const long state = WmState(display_, w.frame, atoms_.wmState);
+  if (state == kIconicState || state == kNormalState) {
     iconic = state == kIconicState;
   } else {
     const int hidden = NetWmHidden(display_, w.frame, atoms_);
@@ -169,7 +175,9 @@ void X11Backend::HandleProperty(NativeWindow& w, const XPropertyEvent& event) {
   if (iconic == w.iconic) return;
   w.iconic = iconic;
   layer::WindowInfo info;
-  if (!layer::GetWindowInfo(w.hwnd, &info)) return;
+  // Owned windows go and come back with their owner in the core; a window
+  // manager that iconifies them along with it tells the core nothing new.
+  if (!layer::GetWindowInfo(w.hwnd, &info) || info.owner != nullptr) return;
   if (iconic && !info.minimized) {
     layer::InputSysCommand(w.hwnd, SC_MINIMIZE);
     delivered_ = true;

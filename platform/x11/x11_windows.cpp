@@ -228,11 +228,16 @@ void X11Backend::WindowChanged(HWND hwnd, unsigned changes) {
       w->mapRequested = false;
       w->viewable = false;
     }
-    if (info.visible && info.minimized && !w->iconic) {
-      XIconifyWindow(display_, w->frame, screen_);
-    } else if (info.visible && !info.minimized && w->iconic) {
-      w->iconic = false;
-      XMapWindow(display_, w->frame);
+    // Minimising and restoring follow the core's changes only: the window
+    // manager's own report (WM_STATE) reaches the core as input first.
+    if (info.visible && info.minimized != w->minimized) {
+      w->minimized = info.minimized;
+      if (info.minimized && !w->iconic) {
+        XIconifyWindow(display_, w->frame, screen_);
+      } else if (!info.minimized && w->iconic) {
+        w->iconic = false;
+        XMapWindow(display_, w->frame);
+      }
     }
   }
   if (changes & layer::kChangedZOrder) Restack();
