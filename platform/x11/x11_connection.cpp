@@ -112,7 +112,10 @@ X11Backend::~X11Backend() {
   }
   DropSharedImage();
   if (gc_ != nullptr) XFreeGC(display_, gc_);
-  XCloseDisplay(display_);
+  // The connection itself stays open until the process ends: closing it
+  // unloads the GL driver that GLX loaded for it, whose own exit handlers
+  // still run after this.
+  XSync(display_, False);
   if (theBackend == this) theBackend = nullptr;
 }
 

@@ -4,7 +4,6 @@
 #include <signal.h>
 
 #include <chrono>
-#include <map>
 #include <thread>
 
 #include "tests/app/program_harness.h"
@@ -24,45 +23,43 @@ constexpr int kStartMs = 20000;  // generous: CI machines are shared
 const char* const kMainTitle = " Kelvane ";
 const char* const kPanelTitle = "CONTROLES";
 
-// The undisturbed headless run on a screen of the given depth: the hash of
-// every main-window frame and the frameIndex it left, and where the windows are.
-struct Reference {
-  std::vector<app_test::SwapRecord> frames;
-  RECT mainRect = {}, mainClient = {}, panelClient = {};
+// Where the headless back-end puts the two windows on a 1280 x 1024 screen.
+struct Layout {
+  RECT mainClient = {}, panelClient = {};
 };
 
-const Reference& HeadlessReference(int depth) {
-  static std::map<int, Reference> cache;
-  auto it = cache.find(depth);
-  if (it != cache.end()) return it->second;
+Layout HeadlessLayout() {
   headless::Config config;
-  config.screenWidth = 1280;
-  config.screenHeight = 1024;
-  config.screenDepth = depth;
   app_test::ProgramOutcome outcome = app_test::RunProgram(config, [] {
     app_test::SnapAt(50, "start");
-    headless::StopAtTime(61000);
+    headless::StopAtTime(100);
   });
-  Reference& r = cache[depth];
-  for (const app_test::SwapRecord& s : outcome.swaps) {
-    if (s.mainWindow) r.frames.push_back(s);
-  }
+  Layout layout;
   if (const app_test::Snapshot* start = outcome.Find("start")) {
-    r.mainRect = start->mainRect;
-    r.mainClient = start->mainClient;
-    r.panelClient = start->panelClient;
+    layout.mainClient = start->mainClient;
+    layout.panelClient = start->panelClient;
   }
-  return r;
+  return layout;
 }
 
-// The frameIndex values of the headless frames whose picture is this one.
-std::vector<int> MatchingFrames(const Reference& reference, const std::vector<uint8_t>& rgb) {
-  const uint64_t hash = app_test::HashPicture(rgb);
-  std::vector<int> found;
-  for (const app_test::SwapRecord& s : reference.frames) {
-    if (s.hash == hash) found.push_back(s.frameIndex);
+// The frameIndex of the first frame of the undisturbed headless run (on a
+// 1280 x 1024 screen of the given depth) whose picture is this one; 0 when
+// no frame of the whole playback is.
+int HeadlessFrameShowing(int depth, const std::vector<uint8_t>& rgb) {
+  headless::Config config;
+  config.screenDepth = depth;
+  const uint64_t target = app_test::HashPicture(rgb);
+  app_test::ProgramOutcome outcome = app_test::RunProgram(config, [target] {
+    headless::StopWhen([target] {
+      const headless::Frame* frame = headless::LastFrame(app_test::MainWindow());
+      return frame != nullptr && app_test::HashPicture(frame->rgb) == target;
+    });
+    headless::StopAtTime(61000);
+  });
+  for (const app_test::SwapRecord& s : outcome.swaps) {
+    if (s.mainWindow && s.hash == target) return s.frameIndex;
   }
-  return found;
+  return 0;
 }
 
 // The running program's two windows, once both are on screen.
@@ -136,7 +133,7 @@ TEST(X11Program, WindowsAppearWithTheirTitlesPlacesSizesAndProperties) {
   Display* d = server.display();
   Windows w;
   ASSERT_TRUE(FindWindows(d, &w)) << program.Stderr();
-  const Reference& reference = HeadlessReference(24);
+  const Layout reference = HeadlessLayout();
 
   // Client areas exactly where and as large as the layer has them headless.
   EXPECT_EQ(w.mainGeometry.x, reference.mainClient.left);
@@ -193,21 +190,17 @@ TEST(X11Program, PausedPictureIsTheHeadlessFrameAndRedrawRestarts) {
   Display* d = server.display();
   Windows w;
   ASSERT_TRUE(FindWindows(d, &w)) << program.Stderr();
-  const Reference& reference = HeadlessReference(24);
-
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
   ClickPanel(d, w, kPauseX, kPauseY);
   MovePanelAside(d, &w);
   std::vector<uint8_t> paused = SteadyPicture(d, w.main);
   ASSERT_FALSE(paused.empty()) << "the picture never stopped changing after PAUSA - REST";
-  const std::vector<int> matches = MatchingFrames(reference, paused);
-  ASSERT_FALSE(matches.empty()) << "the paused picture is none of the headless frames";
-  EXPECT_GT(matches.front(), 1);
+  EXPECT_GT(HeadlessFrameShowing(24, paused), 1) << "the paused picture is none of the headless frames";
 
   // REDRAW while paused: the frame from entry 0, and still paused.
   ClickPanel(d, w, kRedrawX, kRedrawY);
   std::vector<uint8_t> restarted = SteadyPicture(d, w.main);
-  EXPECT_EQ(MatchingFrames(reference, restarted), std::vector<int>{1});
+  EXPECT_EQ(HeadlessFrameShowing(24, restarted), 1);
 
   // The close box ends the program with status 0.
   x11_test::SendDeleteWindow(d, w.main);
@@ -275,14 +268,13 @@ TEST(X11ProgramDrawnOffscreen, ShowsTheHeadlessPictureAndAnswersThePanelAndEsc) 
     Display* d = server.display();
     Windows w;
     ASSERT_TRUE(FindWindows(d, &w)) << program.Stderr();
-    const Reference& reference = HeadlessReference(c.depth);
 
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     ClickPanel(d, w, kPauseX, kPauseY);
     MovePanelAside(d, &w);
     std::vector<uint8_t> paused = SteadyPicture(d, w.main);
     ASSERT_FALSE(paused.empty()) << "the picture never stopped changing after PAUSA - REST";
-    EXPECT_FALSE(MatchingFrames(reference, paused).empty()) << "the paused picture is none of the headless frames";
+    EXPECT_GT(HeadlessFrameShowing(c.depth, paused), 0) << "the paused picture is none of the headless frames";
     EXPECT_EQ(ExitOnEsc(d, w, program), 0) << program.Stderr();
     EXPECT_EQ(program.Stderr(), "");
   }
@@ -296,7 +288,7 @@ TEST(X11ProgramUnderAWindowManager, DecoratedFixedSizeAndTheCloseBoxEndsIt) {
   Display* d = server.display();
   Windows w;
   ASSERT_TRUE(FindWindows(d, &w)) << program.Stderr();
-  const Reference& reference = HeadlessReference(24);
+  const Layout reference = HeadlessLayout();
 
   // Reparented into the window manager's frame, with the client area where
   // the layer put it and at its size.
