@@ -223,7 +223,11 @@ TEST(X11Program, ClosingThePanelHidesItAndThePlaybackGoesOn) {
   const std::vector<uint8_t> before = x11_test::Grab(d, w.main, &width, &height);
   EXPECT_TRUE(x11_test::WaitUntil(
       [&] { return x11_test::Grab(d, w.main, &width, &height) != before; }, 5000));
-  EXPECT_EQ(ExitOnEsc(d, w, program), 0) << program.Stderr();
+  // Esc sent by another client is taken like a typed one.
+  x11_test::SendKey(d, w.main, XK_Escape);
+  int status = -100;
+  ASSERT_TRUE(program.WaitForExit(10000, &status)) << program.Stderr();
+  EXPECT_EQ(status, 0) << program.Stderr();
 }
 
 TEST(X11Program, AResizeFromOutsideIsUndone) {
@@ -254,6 +258,32 @@ TEST(X11Program, AResizeFromOutsideIsUndone) {
 // Screens where the program draws with Mesa offscreen and the back-end puts
 // each frame on the window: an 8-bit palette screen (the picture through the
 // realised palette) and a true-colour server without GLX.
+TEST(X11Program, ProtocolErrorsAreReportedAndTheProgramGoesOn) {
+  XServer server;
+  ASSERT_TRUE(server.Running());
+  Program program(x11_test::ProgramPath(), server.Name());
+  Display* d = server.display();
+  Windows w;
+  ASSERT_TRUE(FindWindows(d, &w)) << program.Stderr();
+
+  // Another client destroys the panel's X window: every later request of
+  // the program about it fails (at the latest when the program ends).
+  XDestroyWindow(d, w.panel);
+  XSync(d, False);
+  int width = 0, height = 0;
+  const std::vector<uint8_t> before = x11_test::Grab(d, w.main, &width, &height);
+  EXPECT_TRUE(x11_test::WaitUntil([&] { return x11_test::Grab(d, w.main, &width, &height) != before; }, 5000))
+      << "the playback stopped";
+  EXPECT_EQ(ExitOnEsc(d, w, program), 0) << program.Stderr();
+  const std::string text = program.Stderr();
+  EXPECT_NE(text.find("kelvane: X protocol error: BadWindow"), std::string::npos) << text;
+  size_t lines = 0;
+  for (size_t at = 0; (at = text.find('\n', at)) != std::string::npos; ++at) ++lines;
+  size_t reports = 0;
+  for (size_t at = 0; (at = text.find("kelvane: X protocol error: ", at)) != std::string::npos; ++at) ++reports;
+  EXPECT_EQ(lines, reports) << "every line reports one error: " << text;
+}
+
 TEST(X11ProgramDrawnOffscreen, ShowsTheHeadlessPictureAndAnswersThePanelAndEsc) {
   struct Case {
     const char* screen;

@@ -81,6 +81,9 @@ std::string Property(Display* display, Window window, const char* name, const ch
 // Real input through XTest: a left click at root coordinates, a key.
 void Click(Display* display, int x, int y);
 void PressKey(Display* display, unsigned long keysym);
+// A key event sent to a window by another client (as automation tools and
+// window managers send them), not typed.
+void SendKey(Display* display, Window window, unsigned long keysym);
 // What a close box sends: WM_PROTOCOLS / WM_DELETE_WINDOW.
 void SendDeleteWindow(Display* display, Window window);
 
