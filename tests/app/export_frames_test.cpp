@@ -223,7 +223,9 @@ TEST_F(ExportFrames, HelpDescribesTheCommand) {
   const ExportResult r = RunExport({"frames", "--help"});
   ASSERT_TRUE(r.exited);
   EXPECT_EQ(r.exitStatus, 0);
-  EXPECT_EQ(r.out.rfind("usage: kelvane-export frames --at N[,N...] --out DIR [--screen WxH]\n", 0), 0u) << r.out;
+  const std::string usage =
+      "usage: kelvane-export frames --at N[,N...] --out DIR [--screen WxH] [--window main|panel]\n";
+  EXPECT_EQ(r.out.rfind(usage, 0), 0u) << r.out;
   const ExportResult all = RunExport({"--help"});
   EXPECT_NE(all.out.find("\nframes\n"), std::string::npos);
 }
