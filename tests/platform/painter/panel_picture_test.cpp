@@ -4,7 +4,10 @@
 // every run.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "platform/core/input.h"
@@ -266,18 +269,44 @@ TEST_F(PanelPicture, AccentedLettersAreDrawn) {
   EXPECT_EQ(run_->FindPicture("accents again")->rgb, idle_->rgb);
 }
 
-// Another run, another process: the same pixels.
-TEST_F(PanelPicture, SamePixelsOnEveryRun) {
-  const ProgramOutcome again = RunProgram(SmallScreen(), [] {
+// The panel at rest in a run of its own, after `prepare` (in the child).
+std::vector<uint8_t> PanelOfAnotherRun(const std::function<void()>& prepare) {
+  const ProgramOutcome again = RunProgram(SmallScreen(), [&prepare] {
+    prepare();
     headless::At(150, [] { KeepPicture(Panel(), "idle"); });
     headless::At(160, [] { Perform(Do::kEscape); });
   });
   ExpectCleanReturn(again);
   const KeptPicture* picture = again.FindPicture("idle");
-  ASSERT_NE(picture, nullptr);
-  EXPECT_EQ(picture->width, idle_->width);
-  EXPECT_EQ(picture->height, idle_->height);
-  EXPECT_TRUE(picture->rgb == idle_->rgb);
+  return picture != nullptr ? picture->rgb : std::vector<uint8_t>();
+}
+
+// Another run, another process: the same pixels.
+TEST_F(PanelPicture, SamePixelsOnEveryRun) { EXPECT_TRUE(PanelOfAnotherRun([] {}) == idle_->rgb); }
+
+// A user's font settings that ask for other rasterisation (no anti-aliasing,
+// subpixel order, full hinting) change nothing.
+TEST_F(PanelPicture, SamePixelsWhateverTheUsersFontSettings) {
+  namespace fs = std::filesystem;
+  std::string pattern = (fs::path(testing::TempDir()) / "kelvane-fonts-XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  const fs::path home = pattern;
+  fs::create_directories(home / "fontconfig");
+  std::ofstream(home / "fontconfig" / "fonts.conf") << R"(<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
+<fontconfig>
+  <match target="font">
+    <edit name="antialias" mode="assign"><bool>false</bool></edit>
+    <edit name="rgba" mode="assign"><const>rgb</const></edit>
+    <edit name="hintstyle" mode="assign"><const>hintfull</const></edit>
+    <edit name="lcdfilter" mode="assign"><const>lcddefault</const></edit>
+  </match>
+</fontconfig>
+)";
+  const std::vector<uint8_t> picture = PanelOfAnotherRun([&home] { setenv("XDG_CONFIG_HOME", home.c_str(), 1); });
+  std::error_code ignored;
+  fs::remove_all(home, ignored);
+  EXPECT_TRUE(picture == idle_->rgb);
 }
 
 }  // namespace
