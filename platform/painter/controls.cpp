@@ -10,12 +10,12 @@ namespace {
 
 // Style bits of statics and buttons the program's header does not name.
 constexpr DWORD kStaticTypeMask = 0x1F;
-constexpr DWORD kStaticCentre = 0x01;           // SS_CENTER
-constexpr DWORD kStaticRight = 0x02;            // SS_RIGHT
-constexpr DWORD kStaticSimple = 0x0B;           // SS_SIMPLE
-constexpr DWORD kStaticLeftNoWordWrap = 0x0C;   // SS_LEFTNOWORDWRAP
-constexpr DWORD kStaticNoPrefix = 0x80;         // SS_NOPREFIX
-constexpr DWORD kButtonTypeMask = 0x0F;
+constexpr DWORD kStaticCentre = 0x01;          // SS_CENTER
+constexpr DWORD kStaticRight = 0x02;           // SS_RIGHT
+constexpr DWORD kStaticSimple = 0x0B;          // SS_SIMPLE
+constexpr DWORD kStaticLeftNoWordWrap = 0x0C;  // SS_LEFTNOWORDWRAP
+constexpr DWORD kStaticNoPrefix = 0x80;        // SS_NOPREFIX
+constexpr DWORD kButtonTypeMask = 0x0F;        // BS_PUSHBUTTON, BS_DEFPUSHBUTTON, ...
 
 // A disabled control's text: grey, with a lit copy a pixel down and right.
 template <typename Draw>

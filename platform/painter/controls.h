@@ -19,12 +19,16 @@ struct ControlPlace {
 // A push button: raised 3-D edges; BS_DEFPUSHBUTTON inside a heavier black
 // frame; while held down, sunken (a black frame around a grey one) with the
 // label moved a pixel down and right. The label is centred; a disabled
-// button's is grey, embossed.
+// button's is grey, embossed. Other kinds of button (check boxes, radio
+// buttons, group boxes) are drawn the same way: no dialog of the layer has any.
 void DrawPushButton(cairo_t* cr, const layer::WindowInfo& button, const ControlPlace& place);
 
 // A static: its background, the WS_BORDER frame, the SS_SUNKEN edge, then its
-// content: the icon (SS_ICON), or text (SS_LEFT, SS_CENTER, SS_RIGHT wrapped
-// at word boundaries; SS_SIMPLE and SS_LEFTNOWORDWRAP one line each).
+// content, cut off at that edge: the icon (SS_ICON) at 32 x 32 from the top
+// left (the dialog manager sizes an icon static to the icon, frame included,
+// so a framed one shows the icon's top left part, as on the platform), or
+// text (SS_LEFT, SS_CENTER, SS_RIGHT wrapped at word boundaries; SS_SIMPLE
+// and SS_LEFTNOWORDWRAP one line each).
 void DrawStatic(cairo_t* cr, const layer::WindowInfo& label, const ControlPlace& place);
 
 }  // namespace painter
