@@ -8,8 +8,9 @@ if(NOT TARGET OpenGL::GLU)
 endif()
 pkg_check_modules(OSMESA REQUIRED IMPORTED_TARGET osmesa)
 pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
-# The painter of the layer's own windows (dialogs, controls, message boxes).
-pkg_check_modules(PANGOCAIRO REQUIRED IMPORTED_TARGET pangocairo cairo fontconfig)
+# The painter of the layer's own windows (dialogs, controls, message boxes);
+# pangoft2 for the painter's own fontconfig configuration.
+pkg_check_modules(PANGOCAIRO REQUIRED IMPORTED_TARGET pangocairo pangoft2 cairo fontconfig)
 
 # Offscreen OpenGL for the headless back-end and the tests: Mesa's OSMesa must
 # come before GLU on the link line so that GLU's calls reach the same GL.

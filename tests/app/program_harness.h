@@ -59,6 +59,27 @@ struct KeptFrame {
   std::vector<uint8_t> rgb;  // top row first
 };
 
+// A control of a kept window: where it lies in the window's client area.
+struct KeptControl {
+  int id = 0;
+  std::string title;  // the window text, in the ANSI code page
+  DWORD style = 0;
+  RECT window = {};  // the whole control
+  RECT client = {};  // inside its frame
+  bool visible = false;
+};
+
+// What the screen showed of a window's client area at one moment.
+struct KeptPicture {
+  std::string label;
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgb;  // top row first
+  std::vector<KeptControl> controls;  // top of the Z order first
+
+  // The first control with this id and (when given) this title; null if none.
+  const KeptControl* Control(int id, const char* title = nullptr) const;
+};
+
 struct ProgramOutcome {
   // How the child process ended.
   bool exited = false;
@@ -75,11 +96,13 @@ struct ProgramOutcome {
   std::vector<SwapRecord> swaps;
   std::vector<BoxRecord> boxes;
   std::vector<KeptFrame> kept;
+  std::vector<KeptPicture> pictures;
   std::vector<std::string> faults;  // broken invariants noticed in the child
 
   int MainSwaps() const;
   std::vector<int> MainFrameIndices() const;  // frameIndex after each main-window frame
   const Snapshot* Find(const std::string& label) const;
+  const KeptPicture* FindPicture(const std::string& label) const;
 };
 
 struct RunOptions {
@@ -110,6 +133,9 @@ void Snap(const std::string& label);
 void Fault(const std::string& what);
 // Records the program's state at timeMs (the program is waiting then).
 void SnapAt(int64_t timeMs, const std::string& label);
+// Keeps what the screen shows of the window's client area now
+// (headless::ScreenPicture), with its controls' places, under `label`.
+void KeepPicture(HWND window, const std::string& label);
 
 HWND MainWindow();  // the "OpenGL" window, or null
 HWND Panel();       // the control panel, or null
