@@ -10,8 +10,8 @@
 #include <cstring>
 
 #include "platform/core/window_queries.h"
+#include "platform/formats/code_page.h"
 #include "platform/x11/x11_backend.h"
-#include "platform/x11/x11_text.h"
 
 namespace x11 {
 
@@ -65,13 +65,18 @@ void X11Backend::WindowCreated(HWND hwnd) {
 void X11Backend::SetProperties(NativeWindow& w) {
   layer::WindowInfo info;
   if (!layer::GetWindowInfo(w.hwnd, &info)) return;
-  // Title: WM_NAME in Latin-1 for old window managers, _NET_WM_NAME in UTF-8.
-  const std::string latin1 = AnsiToLatin1(info.title);
-  XChangeProperty(display_, w.frame, XA_WM_NAME, XA_STRING, 8, PropModeReplace,
-                  reinterpret_cast<const unsigned char*>(latin1.data()), static_cast<int>(latin1.size()));
-  const std::string utf8 = AnsiToUtf8(info.title);
+  // Title: the layer's text is in the ANSI code page; _NET_WM_NAME takes
+  // UTF-8, and WM_NAME (for window managers without EWMH) the same text as a
+  // compound text property in the user's locale.
+  const std::string utf8 = layer::Utf8FromAnsi(info.title);
   XChangeProperty(display_, w.frame, atoms_.netWmName, atoms_.utf8String, 8, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(utf8.data()), static_cast<int>(utf8.size()));
+  char* titleList[] = {const_cast<char*>(utf8.c_str())};
+  XTextProperty name{};
+  if (Xutf8TextListToTextProperty(display_, titleList, 1, XStdICCTextStyle, &name) >= Success) {
+    XSetWMName(display_, w.frame, &name);
+    XFree(name.value);
+  }
 
   char resName[] = "kelvane";
   char resClass[] = "Kelvane";
