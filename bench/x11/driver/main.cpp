@@ -27,7 +27,7 @@ constexpr int64_t kPeriodNs = 100 * xbench::kNsPerMs;  // the program's animatio
 constexpr int kMaxTicks = 90;
 
 struct Options {
-  int runs = 5;
+  int runs = 7;
   int ticks = 50;
   std::string program;
   std::string bare;
@@ -41,7 +41,7 @@ struct Options {
 
 const char kUsage[] =
     "usage: kelvane-x11-bench [options]\n"
-    "  --runs N          measured runs of each program (default 5), after one warm-up run of each\n"
+    "  --runs N          measured runs of each program (default 7), after one warm-up run of each\n"
     "  --ticks N         ticks measured in each run, 2 to 90 (default 50)\n"
     "  --program PATH    the program (default: kelvane beside this executable)\n"
     "  --bare PATH       the bare Xlib + GLX program (default: kelvane-bare-glx beside this executable)\n"

@@ -63,7 +63,6 @@ RunFigures MeasureRun(ScreenWatcher& watcher, const ProgramUnderTest& program, c
   }
   RunFigures f;
   f.startMs = NsToMs(watcher.Frames()[0].timeNs - spawnNs);
-  f.firstFrameArea = watcher.Frames()[0].area;
   f.mainBox = watcher.MainBox();
 
   // The measured ticks start at the second tick's frame: the first tick is
@@ -80,7 +79,7 @@ RunFigures MeasureRun(ScreenWatcher& watcher, const ProgramUnderTest& program, c
   const double serverCpu0 = CpuTimeMs(settings.serverPid);
   if (!watcher.WaitForFrames(lastFrame + 1, MonotonicNs() + tickWaitNs, hasEnded)) {
     return Failed(watcher, pid, ended, status,
-                  "only " + std::to_string(watcher.Frames().size() - 1) + " ticks on screen");
+                  "only " + std::to_string(watcher.Frames().size()) + " frames on screen");
   }
   f.programCpuMs = CpuTimeMs(pid) - programCpu0;
   f.serverCpuMs = CpuTimeMs(settings.serverPid) - serverCpu0;

@@ -35,7 +35,6 @@ struct RunFigures {
   double programCpuMs = 0;  // over the ticks
   double serverCpuMs = 0;   // the X server's, over the same ticks
   long peakKiB = 0;         // the program's peak resident memory at the last tick
-  long firstFrameArea = 0;  // pixels of the main window the first frame changed
   Box mainBox;
   std::string end;  // how the program ended when asked to close
 };
