@@ -9,4 +9,5 @@ kelvane_library(kelvane_platform_formats
     ${CMAKE_CURRENT_LIST_DIR}/icon_image.cpp
     ${CMAKE_CURRENT_LIST_DIR}/pixel_formats.cpp
     ${CMAKE_CURRENT_LIST_DIR}/palette_present.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/screen_present.cpp
 )

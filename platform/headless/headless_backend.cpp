@@ -11,7 +11,7 @@
 
 #include "platform/core/window_queries.h"
 #include "platform/formats/pixel_formats.h"
-#include "platform/headless/screen_present.h"
+#include "platform/formats/screen_present.h"
 
 namespace headless {
 
@@ -176,7 +176,7 @@ void HeadlessBackend::ShowCanvas(HWND root, const RECT& changed) {
       q[2] = static_cast<uint8_t>(pixel);
       q[3] = 0xFF;
     }
-    PresentRow(rgba.data(), static_cast<size_t>(right - left), config_.screenDepth, nullptr, 0,
+    layer::PresentRow(rgba.data(), static_cast<size_t>(right - left), config_.screenDepth, nullptr, 0,
                &p.rgb[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(left)) * 3]);
   }
 }
@@ -311,7 +311,7 @@ bool HeadlessBackend::SwapBuffers(HWND hwnd, const PALETTEENTRY* palette, int pa
   for (int y = 0; y < s.height; ++y) {
     const uint8_t* src = &s.rgba[static_cast<size_t>(s.height - 1 - y) * static_cast<size_t>(s.width) * 4];
     uint8_t* dst = &frame.rgb[static_cast<size_t>(y) * static_cast<size_t>(s.width) * 3];
-    PresentRow(src, static_cast<size_t>(s.width), config_.screenDepth, palette, paletteSize, dst);
+    layer::PresentRow(src, static_cast<size_t>(s.width), config_.screenDepth, palette, paletteSize, dst);
   }
   frame.timeMs = now_;
   frame.index = swapCounts_[hwnd]++;

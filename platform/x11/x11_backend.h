@@ -78,9 +78,16 @@ struct OffscreenContext : layer::BackendContext {
 // What the back-end knows of the X screen's colours: the visual's channel
 // layout on a true-colour screen, or the cells it got for each colour on a
 // palette screen.
+// A visual's channel: where its bits sit in a pixel.
+struct ChannelLayout {
+  unsigned long mask = 0;
+  int shift = 0;  // of the lowest bit
+  int bits = 0;
+};
+
 struct ScreenColours {
   bool palette = false;  // PseudoColor (or another 8-bit visual with cells)
-  unsigned long redMask = 0, greenMask = 0, blueMask = 0;
+  ChannelLayout red, green, blue;
   std::unordered_map<uint32_t, unsigned long> cells;  // 0xRRGGBB -> pixel
   std::vector<XColor> colormap;  // the whole colormap, read when allocation fails
 };

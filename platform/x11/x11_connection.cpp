@@ -43,26 +43,44 @@ int ReportConnectionLost(Display* /*display*/) {
   _exit(1);
 }
 
-Atom Intern(Display* display, const char* name) { return XInternAtom(display, name, False); }
-
 Atoms InternAtoms(Display* display) {
+  // One round trip for all of them.
+  const char* names[] = {"WM_PROTOCOLS",
+                         "WM_DELETE_WINDOW",
+                         "WM_STATE",
+                         "WM_CHANGE_STATE",
+                         "_NET_WM_NAME",
+                         "_NET_WM_ICON",
+                         "_NET_WM_PID",
+                         "_NET_WM_STATE",
+                         "_NET_WM_STATE_HIDDEN",
+                         "_NET_WM_WINDOW_TYPE",
+                         "_NET_WM_WINDOW_TYPE_NORMAL",
+                         "_NET_WM_WINDOW_TYPE_DIALOG",
+                         "_NET_ACTIVE_WINDOW",
+                         "_NET_SUPPORTING_WM_CHECK",
+                         "UTF8_STRING"};
+  constexpr int kCount = sizeof names / sizeof names[0];
+  Atom atoms[kCount] = {};
+  XInternAtoms(display, const_cast<char**>(names), kCount, False, atoms);
   Atoms a;
-  a.wmProtocols = Intern(display, "WM_PROTOCOLS");
-  a.wmDeleteWindow = Intern(display, "WM_DELETE_WINDOW");
-  a.wmState = Intern(display, "WM_STATE");
-  a.wmChangeState = Intern(display, "WM_CHANGE_STATE");
-  a.netWmName = Intern(display, "_NET_WM_NAME");
-  a.netWmIcon = Intern(display, "_NET_WM_ICON");
-  a.netWmPid = Intern(display, "_NET_WM_PID");
-  a.netWmState = Intern(display, "_NET_WM_STATE");
-  a.netWmStateHidden = Intern(display, "_NET_WM_STATE_HIDDEN");
-  a.netWmWindowType = Intern(display, "_NET_WM_WINDOW_TYPE");
-  a.netWmWindowTypeNormal = Intern(display, "_NET_WM_WINDOW_TYPE_NORMAL");
-  a.netWmWindowTypeDialog = Intern(display, "_NET_WM_WINDOW_TYPE_DIALOG");
-  a.netActiveWindow = Intern(display, "_NET_ACTIVE_WINDOW");
-  a.netSupportingWmCheck = Intern(display, "_NET_SUPPORTING_WM_CHECK");
-  a.utf8String = Intern(display, "UTF8_STRING");
+  Atom* fields[kCount] = {&a.wmProtocols,           &a.wmDeleteWindow,      &a.wmState,
+                          &a.wmChangeState,         &a.netWmName,           &a.netWmIcon,
+                          &a.netWmPid,              &a.netWmState,          &a.netWmStateHidden,
+                          &a.netWmWindowType,       &a.netWmWindowTypeNormal, &a.netWmWindowTypeDialog,
+                          &a.netActiveWindow,       &a.netSupportingWmCheck, &a.utf8String};
+  for (int i = 0; i < kCount; ++i) *fields[i] = atoms[i];
   return a;
+}
+
+ChannelLayout LayoutOf(unsigned long mask) {
+  ChannelLayout layout;
+  layout.mask = mask;
+  if (mask == 0) return layout;
+  while (((mask >> layout.shift) & 1) == 0) ++layout.shift;
+  while (layout.shift + layout.bits < static_cast<int>(8 * sizeof mask) && ((mask >> (layout.shift + layout.bits)) & 1) != 0)
+    ++layout.bits;
+  return layout;
 }
 
 }  // namespace
@@ -91,9 +109,9 @@ X11Backend::X11Backend(Display* display, std::string displayName)
   depth_ = DefaultDepth(display_, screen_);
   atoms_ = InternAtoms(display_);
   colours_.palette = visual_->c_class == PseudoColor || visual_->c_class == GrayScale;
-  colours_.redMask = visual_->red_mask;
-  colours_.greenMask = visual_->green_mask;
-  colours_.blueMask = visual_->blue_mask;
+  colours_.red = LayoutOf(visual_->red_mask);
+  colours_.green = LayoutOf(visual_->green_mask);
+  colours_.blue = LayoutOf(visual_->blue_mask);
   // GLX only where the server has it, and never on a palette screen: there
   // the program gets the palette formats, drawn offscreen.
   int opcode = 0, event = 0, error = 0;

@@ -7,8 +7,8 @@
 #include <algorithm>
 
 #include "platform/core/window_queries.h"
-#include "platform/formats/palette_present.h"
 #include "platform/formats/pixel_formats.h"
+#include "platform/formats/screen_present.h"
 #include "platform/x11/x11_backend.h"
 
 namespace x11 {
@@ -234,17 +234,9 @@ void X11Backend::PresentOffscreen(NativeWindow& w, const PALETTEENTRY* palette, 
   for (int y = 0; y < b.height; ++y) {
     const uint8_t* src = &b.rgba[static_cast<size_t>(b.height - 1 - y) * width * 4];
     uint8_t* dst = &rgb[static_cast<size_t>(y) * width * 3];
-    if (colours_.palette) {
-      // What the palette screen shows: each pixel's 3-3-2 code through the
-      // palette realised in the window's device context.
-      layer::PresentOnPaletteScreen(src, width, palette, paletteSize, dst);
-    } else {
-      for (size_t x = 0; x < width; ++x) {
-        dst[x * 3] = src[x * 4];
-        dst[x * 3 + 1] = src[x * 4 + 1];
-        dst[x * 3 + 2] = src[x * 4 + 2];
-      }
-    }
+    // What the screen shows: on a palette screen each pixel's 3-3-2 code
+    // through the palette realised in the window's device context.
+    layer::PresentRow(src, width, colours_.palette ? 8 : depth_, palette, paletteSize, dst);
   }
   PutRgb(w.frame, 0, 0, b.width, b.height, rgb.data(), width * 3);
 }

@@ -10,22 +10,18 @@
 #include <cstring>
 
 #include "platform/core/window_queries.h"
+#include "platform/formats/screen_present.h"
 #include "platform/x11/x11_backend.h"
 
 namespace x11 {
 
 namespace {
 
-// An 8-bit channel placed under a visual's channel mask.
-unsigned long Channel(uint8_t value, unsigned long mask) {
-  if (mask == 0) return 0;
-  int shift = 0;
-  while (((mask >> shift) & 1) == 0) ++shift;
-  int bits = 0;
-  while (((mask >> (shift + bits)) & 1) != 0) ++bits;
-  const unsigned long scaled = bits >= 8 ? static_cast<unsigned long>(value) << (bits - 8)
-                                         : static_cast<unsigned long>(value) >> (8 - bits);
-  return (scaled << shift) & mask;
+// An 8-bit channel placed in a visual's channel.
+inline unsigned long Channel(uint8_t value, const ChannelLayout& c) {
+  const unsigned long scaled = c.bits >= 8 ? static_cast<unsigned long>(value) << (c.bits - 8)
+                                           : static_cast<unsigned long>(value) >> (8 - c.bits);
+  return (scaled << c.shift) & c.mask;
 }
 
 uint16_t Wide(uint8_t v) { return static_cast<uint16_t>(v * 257); }
@@ -34,7 +30,7 @@ uint16_t Wide(uint8_t v) { return static_cast<uint16_t>(v * 257); }
 
 unsigned long X11Backend::PixelFor(uint8_t r, uint8_t g, uint8_t b) {
   if (!colours_.palette) {
-    return Channel(r, colours_.redMask) | Channel(g, colours_.greenMask) | Channel(b, colours_.blueMask);
+    return Channel(r, colours_.red) | Channel(g, colours_.green) | Channel(b, colours_.blue);
   }
   const uint32_t key = (static_cast<uint32_t>(r) << 16) | (static_cast<uint32_t>(g) << 8) | b;
   auto it = colours_.cells.find(key);
@@ -81,18 +77,27 @@ void X11Backend::PutRgb(::Window target, int x, int y, int width, int height, co
   const bool hostLsbFirst = *reinterpret_cast<const uint8_t*>(&probe) == 1;
   const bool direct32 = image->bits_per_pixel == 32 && !colours_.palette &&
                         (image->byte_order == LSBFirst) == hostLsbFirst;
+  // Pictures are mostly runs of one colour: the last pixel found is kept.
+  uint32_t lastKey = 0xFFFFFFFFu;
+  unsigned long lastPixel = 0;
+  auto pixelOf = [&](const uint8_t* p) {
+    const uint32_t key = (static_cast<uint32_t>(p[0]) << 16) | (static_cast<uint32_t>(p[1]) << 8) | p[2];
+    if (key != lastKey) {
+      lastKey = key;
+      lastPixel = PixelFor(p[0], p[1], p[2]);
+    }
+    return lastPixel;
+  };
   for (int row = 0; row < height; ++row) {
     const uint8_t* src = rgb + static_cast<size_t>(row) * stride;
     char* line = image->data + static_cast<size_t>(row) * static_cast<size_t>(image->bytes_per_line);
     if (direct32) {
       uint32_t* out = reinterpret_cast<uint32_t*>(line);
-      for (int col = 0; col < width; ++col, src += 3) {
-        out[col] = static_cast<uint32_t>(PixelFor(src[0], src[1], src[2]));
-      }
+      for (int col = 0; col < width; ++col, src += 3) out[col] = static_cast<uint32_t>(pixelOf(src));
     } else if (image->bits_per_pixel == 8) {
-      for (int col = 0; col < width; ++col, src += 3) line[col] = static_cast<char>(PixelFor(src[0], src[1], src[2]));
+      for (int col = 0; col < width; ++col, src += 3) line[col] = static_cast<char>(pixelOf(src));
     } else {
-      for (int col = 0; col < width; ++col, src += 3) XPutPixel(image, col, row, PixelFor(src[0], src[1], src[2]));
+      for (int col = 0; col < width; ++col, src += 3) XPutPixel(image, col, row, pixelOf(src));
     }
   }
   if (gc_ == nullptr) gc_ = XCreateGC(display_, root_, 0, nullptr);
@@ -120,15 +125,20 @@ void X11Backend::PresentCanvas(HWND root, const RECT& area) {
   const int stride = cairo_image_surface_get_stride(surface);
   const unsigned char* data = cairo_image_surface_get_data(surface);
   const int width = right - left, height = bottom - top;
+  // The layer's own windows look on this screen as they do on the headless
+  // one of the same depth (on a palette screen: through the default palette).
+  std::vector<uint8_t> rgba(static_cast<size_t>(width) * 4);
   std::vector<uint8_t> rgb(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
   for (int y = 0; y < height; ++y) {
     const uint32_t* src = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(top + y) * stride) + left;
-    uint8_t* dst = &rgb[static_cast<size_t>(y) * static_cast<size_t>(width) * 3];
     for (int x = 0; x < width; ++x) {
-      dst[x * 3] = static_cast<uint8_t>(src[x] >> 16);
-      dst[x * 3 + 1] = static_cast<uint8_t>(src[x] >> 8);
-      dst[x * 3 + 2] = static_cast<uint8_t>(src[x]);
+      rgba[static_cast<size_t>(x) * 4] = static_cast<uint8_t>(src[x] >> 16);
+      rgba[static_cast<size_t>(x) * 4 + 1] = static_cast<uint8_t>(src[x] >> 8);
+      rgba[static_cast<size_t>(x) * 4 + 2] = static_cast<uint8_t>(src[x]);
+      rgba[static_cast<size_t>(x) * 4 + 3] = 0xFF;
     }
+    layer::PresentRow(rgba.data(), static_cast<size_t>(width), colours_.palette ? 8 : depth_, nullptr, 0,
+                      &rgb[static_cast<size_t>(y) * static_cast<size_t>(width) * 3]);
   }
   PutRgb(w->frame, left, top, width, height, rgb.data(), static_cast<size_t>(width) * 3);
 }

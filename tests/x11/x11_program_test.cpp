@@ -42,6 +42,19 @@ Layout HeadlessLayout() {
   return layout;
 }
 
+// The panel's picture as the headless back-end draws it, once it is up,
+// on a 1280 x 1024 screen of the given depth.
+app_test::KeptPicture HeadlessPanel(int depth) {
+  headless::Config config;
+  config.screenDepth = depth;
+  app_test::ProgramOutcome outcome = app_test::RunProgram(config, [] {
+    headless::At(300, [] { app_test::KeepPicture(app_test::Panel(), "panel"); });
+    headless::StopAtTime(400);
+  });
+  const app_test::KeptPicture* panel = outcome.FindPicture("panel");
+  return panel != nullptr ? *panel : app_test::KeptPicture{};
+}
+
 // The frameIndex of the first frame of the undisturbed headless run (on a
 // 1280 x 1024 screen of the given depth) whose picture is this one; 0 when
 // no frame of the whole playback is.
@@ -181,6 +194,42 @@ TEST(X11Program, WindowsAppearWithTheirTitlesPlacesSizesAndProperties) {
 
   EXPECT_EQ(ExitOnEsc(d, w, program), 0) << program.Stderr();
   EXPECT_EQ(program.Stderr(), "");  // no protocol error on the way
+}
+
+// The layer draws the panel the same way in both homes (the same painter
+// into an image, which the X11 back-end puts on its window as it is).
+TEST(X11Program, ThePanelIsTheHeadlessPanelPixelForPixel) {
+  for (const char* screen : {"1280x1024x24", "1280x1024x8"}) {
+    SCOPED_TRACE(screen);
+    const int depth = std::string(screen).substr(10) == "24" ? 24 : 8;
+    XServer server(screen);
+    ASSERT_TRUE(server.Running());
+    Program program(x11_test::ProgramPath(), server.Name());
+    Display* d = server.display();
+    Windows w;
+    ASSERT_TRUE(FindWindows(d, &w)) << program.Stderr();
+    const app_test::KeptPicture expected = HeadlessPanel(depth);
+    ASSERT_EQ(expected.width, w.panelGeometry.width);
+    ASSERT_EQ(expected.height, w.panelGeometry.height);
+    std::vector<uint8_t> shown;
+    const bool same = x11_test::WaitUntil(
+        [&] {
+          int width = 0, height = 0;
+          shown = x11_test::Grab(d, w.panel, &width, &height);
+          return shown == expected.rgb;
+        },
+        5000);
+    if (!same && shown.size() == expected.rgb.size()) {
+      size_t differing = 0;
+      for (size_t i = 0; i < shown.size(); i += 3) differing += shown[i] != expected.rgb[i] ||
+                                                                shown[i + 1] != expected.rgb[i + 1] ||
+                                                                shown[i + 2] != expected.rgb[i + 2];
+      ADD_FAILURE() << differing << " of " << shown.size() / 3 << " pixels differ";
+    } else {
+      EXPECT_TRUE(same) << "the panel's picture could not be read back";
+    }
+    EXPECT_EQ(ExitOnEsc(d, w, program), 0) << program.Stderr();
+  }
 }
 
 TEST(X11Program, PausedPictureIsTheHeadlessFrameAndRedrawRestarts) {

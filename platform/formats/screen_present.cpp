@@ -1,8 +1,8 @@
-#include "platform/headless/screen_present.h"
+#include "platform/formats/screen_present.h"
 
 #include "platform/formats/palette_present.h"
 
-namespace headless {
+namespace layer {
 
 namespace {
 
@@ -18,7 +18,7 @@ uint8_t Quantise(uint8_t value, int bits) {
 void PresentRow(const uint8_t* rgba, size_t count, int depth, const PALETTEENTRY* palette, int paletteSize,
                 uint8_t* rgbOut) {
   if (depth <= 8) {
-    layer::PresentOnPaletteScreen(rgba, count, palette, paletteSize, rgbOut);
+    PresentOnPaletteScreen(rgba, count, palette, paletteSize, rgbOut);
     return;
   }
   const int redBlueBits = depth == 15 || depth == 16 ? 5 : 8;
@@ -32,4 +32,4 @@ void PresentRow(const uint8_t* rgba, size_t count, int depth, const PALETTEENTRY
   }
 }
 
-}  // namespace headless
+}  // namespace layer

@@ -1,4 +1,4 @@
-// What the headless screen shows for a row of pixels at its colour depth.
+// What a screen of a given colour depth shows for a row of pixels.
 #pragma once
 
 #include <cstddef>
@@ -6,7 +6,7 @@
 
 #include "platform/win32.h"
 
-namespace headless {
+namespace layer {
 
 // Presents `count` RGBA pixels (4 bytes each) as 3-byte RGB: unchanged on
 // 24- and 32-bit screens; each channel cut to its bits and widened again on
@@ -16,4 +16,4 @@ namespace headless {
 void PresentRow(const uint8_t* rgba, size_t count, int depth, const PALETTEENTRY* palette, int paletteSize,
                 uint8_t* rgbOut);
 
-}  // namespace headless
+}  // namespace layer
