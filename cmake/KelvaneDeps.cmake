@@ -8,17 +8,21 @@ if(NOT TARGET OpenGL::GLU)
 endif()
 pkg_check_modules(OSMESA REQUIRED IMPORTED_TARGET osmesa)
 pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
-# The painter of the layer's own windows (dialogs, controls, message boxes).
-pkg_check_modules(PANGOCAIRO REQUIRED IMPORTED_TARGET pangocairo cairo fontconfig)
+# The painter of the layer's own windows (dialogs, controls, message boxes);
+# pangoft2 for the painter's own fontconfig configuration.
+pkg_check_modules(PANGOCAIRO REQUIRED IMPORTED_TARGET pangocairo pangoft2 cairo fontconfig)
 
 # Offscreen OpenGL for the headless back-end and the tests: Mesa's OSMesa must
 # come before GLU on the link line so that GLU's calls reach the same GL.
 add_library(kelvane_gl_offscreen INTERFACE)
 target_link_libraries(kelvane_gl_offscreen INTERFACE PkgConfig::OSMESA OpenGL::GLU)
 
-# OpenGL through GLX, for the program on an X display.
+# OpenGL on an X display: GLX contexts, and offscreen Mesa for palette
+# screens and displays without GLX. Both are Mesa and share its dispatch, so
+# with OSMesa first on the link line every GL call (GLU's too) reaches
+# whichever kind of context is current.
 add_library(kelvane_gl_x11 INTERFACE)
-target_link_libraries(kelvane_gl_x11 INTERFACE OpenGL::GL OpenGL::GLX OpenGL::GLU)
+target_link_libraries(kelvane_gl_x11 INTERFACE PkgConfig::OSMESA OpenGL::GLX OpenGL::GLU)
 
 # The X11 back-end of the program.
 pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11 xext)

@@ -103,7 +103,8 @@ Backend* CurrentBackend();
 void InstallBackend(std::unique_ptr<Backend> backend);
 
 // The back-end of the executable's home, defined by the one back-end library
-// it links (headless or X11); main() installs it.
+// it links (headless or X11); main() installs it. Null when it cannot start
+// (e.g. no display), after saying why in one line on standard error.
 std::unique_ptr<Backend> CreatePlatformBackend();
 
 }  // namespace layer

@@ -2,17 +2,13 @@
 // of this executable's home and calls the program's WinMain as the platform's
 // start-up does, with the module's instance, no previous instance, an empty
 // command line and SW_SHOWDEFAULT; its result is the exit status.
-#include <cstdio>
-
 #include "platform/backend.h"
 #include "platform/win32.h"
 
 int main() {
+  // A back-end that cannot start (no display) has said why in one line.
   std::unique_ptr<layer::Backend> backend = layer::CreatePlatformBackend();
-  if (backend == nullptr) {
-    std::fprintf(stderr, "kelvane: no window system is available\n");
-    return 1;
-  }
+  if (backend == nullptr) return 1;
   layer::InstallBackend(std::move(backend));
   static char commandLine[1] = "";
   return WinMain(GetModuleHandleA(nullptr), nullptr, commandLine, SW_SHOWDEFAULT);

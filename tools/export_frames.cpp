@@ -1,8 +1,10 @@
 // kelvane-export frames: the program itself, run undisturbed on the headless
-// back-end, with chosen frames of its main window written as PNG files.
+// back-end, with chosen frames of its main window, or the control panel as it
+// shows at those frames, written as PNG files.
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +13,7 @@
 
 #include "app/playback_state.h"
 #include "orbit/orbit.h"
+#include "platform/core/window_queries.h"
 #include "platform/headless/headless.h"
 #include "tools/export.h"
 #include "tools/png_writer.h"
@@ -32,11 +35,15 @@ constexpr int kMaxScreenSide = 4096;
 constexpr int kQuietFrameCount = 5;
 constexpr int kProgressEvery = 50;
 
+// Which window's picture each frame writes.
+enum class Window { kMain, kPanel };
+
 struct FramesRequest {
   std::vector<bool> wanted = std::vector<bool>(kLastFrame + 1, false);
   int count = 0;
   int screenWidth = kDefaultScreenWidth;
   int screenHeight = kDefaultScreenHeight;
+  Window window = Window::kMain;
   std::string folder;
 };
 
@@ -98,6 +105,17 @@ int ParseScreen(const std::string& text, FramesRequest* request) {
   return kExitOk;
 }
 
+int ParseWindow(const std::string& text, FramesRequest* request) {
+  if (text == "main") {
+    request->window = Window::kMain;
+  } else if (text == "panel") {
+    request->window = Window::kPanel;
+  } else {
+    return ValueError("bad window '" + text + "' for --window: main or panel");
+  }
+  return kExitOk;
+}
+
 // The output folder: created if missing (only the last folder of the path),
 // and it must be a folder that can be written into.
 int PrepareFolder(const std::string& folder) {
@@ -135,14 +153,17 @@ bool TakeOption(const ExportArguments& arguments, size_t* i, const char* name, s
 }
 
 int ParseArguments(const ExportArguments& arguments, FramesRequest* request) {
-  std::string at, out, screen;
-  bool haveAt = false, haveOut = false, haveScreen = false;
+  std::string at, out, screen, window;
+  bool haveAt = false, haveOut = false, haveScreen = false, haveWindow = false;
   for (size_t i = 0; i < arguments.size(); ++i) {
     struct Option {
       const char* name;
       std::string* value;
       bool* seen;
-    } options[] = {{"--at", &at, &haveAt}, {"--out", &out, &haveOut}, {"--screen", &screen, &haveScreen}};
+    } options[] = {{"--at", &at, &haveAt},
+                   {"--out", &out, &haveOut},
+                   {"--screen", &screen, &haveScreen},
+                   {"--window", &window, &haveWindow}};
     bool matched = false;
     for (Option& option : options) {
       bool missingValue = false;
@@ -167,13 +188,25 @@ int ParseArguments(const ExportArguments& arguments, FramesRequest* request) {
   if (haveScreen) {
     if (const int status = ParseScreen(screen, request); status != kExitOk) return status;
   }
+  if (haveWindow) {
+    if (const int status = ParseWindow(window, request); status != kExitOk) return status;
+  }
   return kExitOk;
 }
 
-std::string FramePath(const std::string& folder, int n) {
+std::string PicturePath(const FramesRequest& request, int n) {
   char name[32];
-  std::snprintf(name, sizeof name, "frame-%03d.png", n);
-  return folder + "/" + name;
+  std::snprintf(name, sizeof name, "%s-%03d.png", request.window == Window::kPanel ? "panel" : "frame", n);
+  return request.folder + "/" + name;
+}
+
+// The control panel: the program's dialog.
+HWND FindPanel() {
+  for (HWND h : headless::Windows()) {
+    layer::WindowInfo info;
+    if (layer::GetWindowInfo(h, &info) && info.parent == nullptr && info.kind == layer::WindowKind::kDialog) return h;
+  }
+  return nullptr;
 }
 
 // What the run has done so far, for the swap observer and the stop test.
@@ -182,12 +215,45 @@ struct ExportProgress {
   HWND mainWindow = nullptr;
   std::vector<bool> written;
   int writtenCount = 0;
+  std::vector<int> panelDue;  // frames shown whose panel picture is still to be written
   bool failed = false;
 };
 
+void Fail(ExportProgress& progress, const std::string& message) {
+  std::fprintf(stderr, "kelvane-export: %s\n", message.c_str());
+  progress.failed = true;
+}
+
+void NoteWritten(ExportProgress& progress, int n) {
+  progress.written[static_cast<size_t>(n)] = true;
+  ++progress.writtenCount;
+  const int total = progress.request->count;
+  if (total > kQuietFrameCount && (progress.writtenCount % kProgressEvery == 0 || progress.writtenCount == total)) {
+    std::fprintf(stderr, "kelvane-export: %d of %d frames written to %s\n", progress.writtenCount, total,
+                 progress.request->folder.c_str());
+  }
+}
+
+// The panel as the screen shows it now, for every frame waiting for it.
+void WritePanelPictures(ExportProgress& progress) {
+  const std::vector<int> due = std::move(progress.panelDue);
+  progress.panelDue.clear();
+  for (int n : due) {
+    if (progress.failed) return;
+    const HWND panel = FindPanel();
+    int width = 0, height = 0;
+    const std::vector<uint8_t> rgb =
+        panel != nullptr && headless::IsShown(panel) ? headless::ScreenPicture(panel, &width, &height)
+                                                     : std::vector<uint8_t>();
+    if (rgb.empty()) return Fail(progress, "the control panel is not on the screen at frame " + std::to_string(n));
+    std::string error;
+    if (!WriteRgbPng(PicturePath(*progress.request, n), width, height, rgb, &error)) return Fail(progress, error);
+    NoteWritten(progress, n);
+  }
+}
+
 void OnFrame(ExportProgress& progress, const headless::Frame& frame) {
   if (progress.failed) return;
-  // Only the main window's own picture; the panel is a window of its own.
   if (progress.mainWindow == nullptr) progress.mainWindow = headless::FindWindowByClass("OpenGL");
   if (frame.window != progress.mainWindow) return;
   const int n = frameIndex;  // set by the frame just presented
@@ -195,19 +261,22 @@ void OnFrame(ExportProgress& progress, const headless::Frame& frame) {
   const size_t k = static_cast<size_t>(n);
   if (!progress.request->wanted[k] || progress.written[k]) return;
 
-  std::string error;
-  if (!WriteRgbPng(FramePath(progress.request->folder, n), frame.width, frame.height, frame.rgb, &error)) {
-    std::fprintf(stderr, "kelvane-export: %s\n", error.c_str());
-    progress.failed = true;
+  if (progress.request->window == Window::kPanel) {
+    // The panel is taken once the program has drawn everything that follows
+    // the frame and waits for its next tick: what the screen shows while the
+    // frame is up (the panel itself appears only after frame 1).
+    if (std::find(progress.panelDue.begin(), progress.panelDue.end(), n) != progress.panelDue.end()) return;
+    if (progress.panelDue.empty()) {
+      headless::When([] { return true; }, [&progress] { WritePanelPictures(progress); });
+    }
+    progress.panelDue.push_back(n);
     return;
   }
-  progress.written[k] = true;
-  ++progress.writtenCount;
-  const int total = progress.request->count;
-  if (total > kQuietFrameCount && (progress.writtenCount % kProgressEvery == 0 || progress.writtenCount == total)) {
-    std::fprintf(stderr, "kelvane-export: %d of %d frames written to %s\n", progress.writtenCount, total,
-                 progress.request->folder.c_str());
+  std::string error;
+  if (!WriteRgbPng(PicturePath(*progress.request, n), frame.width, frame.height, frame.rgb, &error)) {
+    return Fail(progress, error);
   }
+  NoteWritten(progress, n);
 }
 
 int FirstMissingFrame(const ExportProgress& progress) {

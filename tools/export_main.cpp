@@ -42,7 +42,7 @@ const ExportCommand kCommands[] = {
      "  The orbit tables hold no distances for entry 599; the read-outs of the\n"
      "  last frame are formed from that entry's position in the same way.\n",
      RunReadoutsCommand},
-    {"frames", "--at N[,N...] --out DIR [--screen WxH]",
+    {"frames", "--at N[,N...] --out DIR [--screen WxH] [--window main|panel]",
      "frames of the running program as PNG pictures",
      "  Runs Kelvane itself, undisturbed from start-up, on a virtual screen of\n"
      "  W x H pixels (default 1280x1024) with no display, and writes the chosen\n"
@@ -56,10 +56,15 @@ const ExportCommand kCommands[] = {
      "                   parent must exist)\n"
      "    --screen WxH   the virtual screen, each side 64 to 4096 pixels; the\n"
      "                   window is square, 0.8 of the screen height\n"
-     "  Each picture is the main window's client area, 8-bit RGB, top row\n"
-     "  first; the control panel is a window of its own and not in it. When\n"
+     "    --window W     main (the default): the main window's client area, as\n"
+     "                   DIR/frame-NNN.png; panel: the control panel's client\n"
+     "                   area as the screen shows it while frame N is up, as\n"
+     "                   DIR/panel-NNN.png (the panel opens after frame 1 is\n"
+     "                   drawn: its frame 1 is the panel as it first appears)\n"
+     "  Each picture is 8-bit RGB, top row first; the main window and the\n"
+     "  control panel are windows of their own, each without the other. When\n"
      "  more than five frames are asked for, progress goes to standard error.\n"
-     "  A bad frame number, screen size or folder is a usage error.\n",
+     "  A bad frame number, screen size, window or folder is a usage error.\n",
      RunFramesCommand},
 };
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/core/window_queries.h"
 #include "platform/formats/icon_image.h"
 #include "platform/win32.h"
 
@@ -74,6 +75,9 @@ struct Window {
   Builtin builtin = Builtin::kNone;
   bool pressed = false;
   HICON icon = nullptr;  // SS_ICON statics
+  // Dialogs and message boxes: the font of their controls' text.
+  std::string fontFace;
+  int fontPoints = 0;
 
   bool destroying = false;
   bool alive = true;
@@ -224,7 +228,6 @@ void ValidateAll(Window& w);
 HDC GetOwnOrNewDC(Window& w);
 void DropWindowDCs(HWND hwnd);
 bool FillBackground(Window& w, HDC hdc);
-COLORREF SystemColour(int index);
 
 // Messages (messages.cpp).
 LRESULT CallWindow(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "platform/core/core.h"
+#include "platform/formats/code_page.h"
 #include "platform/formats/dialog_template.h"
 #include "platform/formats/dialog_units.h"
 #include "platform/formats/palette_present.h"
@@ -20,6 +21,7 @@ const char* const kButtonClass = "BUTTON";
 const char* const kStaticClass = "STATIC";
 const DialogBaseUnits kSystemFontBaseUnits = {8, 16};  // dialogs without DS_SETFONT
 const DWORD kStaticTypeMask = 0x1F;
+const DWORD kStaticNoPrefix = 0x80;  // SS_NOPREFIX: '&' is shown as it is
 
 // Message boxes: layout in pixels.
 const int kBoxMargin = 12;
@@ -35,6 +37,14 @@ void PaintBuiltin(HWND hwnd) {
   BeginPaint(hwnd, &ps);
   if (FindWindow(hwnd) != nullptr) TheBackend().PaintWindow(hwnd, ps.rcPaint);
   EndPaint(hwnd, &ps);
+}
+
+// A control shows its text and whether it is enabled: a change of either is
+// drawn again.
+LRESULT ControlStateChange(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  const LRESULT result = DefWindowProcA(hwnd, msg, wParam, lParam);
+  if (Window* w = FindWindow(hwnd)) InvalidateClient(*w, nullptr, false);
+  return result;
 }
 
 LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -59,6 +69,8 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_ERASEBKGND: return 1;  // the button paints all of itself
     case WM_PAINT: PaintBuiltin(hwnd); return 0;
+    case WM_SETTEXT:
+    case WM_ENABLE: return ControlStateChange(hwnd, msg, wParam, lParam);
     default: return DefWindowProcA(hwnd, msg, wParam, lParam);
   }
 }
@@ -67,6 +79,8 @@ LRESULT CALLBACK StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_ERASEBKGND: return 1;
     case WM_PAINT: PaintBuiltin(hwnd); return 0;
+    case WM_SETTEXT:
+    case WM_ENABLE: return ControlStateChange(hwnd, msg, wParam, lParam);
     default: return DefWindowProcA(hwnd, msg, wParam, lParam);
   }
 }
@@ -139,12 +153,18 @@ HWND CreateDialogFromTemplate(HINSTANCE instance, const DialogTemplate& t, HWND 
   if (dialogClass == nullptr) return nullptr;
   if (owner != nullptr && FindWindow(owner) == nullptr) return nullptr;
   const RECT r = DialogWindowRect(t, style, exStyle, base, owner);
-  HWND dialog = CreateWindowInternal(exStyle, dialogClass, t.caption.c_str(), style, r.left, r.top, Width(r),
-                                     Height(r), owner, nullptr, instance, nullptr);
+  // The template's UTF-16 texts become window texts in the ANSI code page,
+  // as the A functions keep and return them.
+  HWND dialog = CreateWindowInternal(exStyle, dialogClass, AnsiFromUtf8(t.caption).c_str(), style, r.left, r.top,
+                                     Width(r), Height(r), owner, nullptr, instance, nullptr);
   if (dialog == nullptr) return nullptr;
   Window* d = FindWindow(dialog);
   d->builtin = Builtin::kDialog;
   d->dialogInitParam = param;
+  if (t.style & DS_SETFONT) {
+    d->fontFace = AnsiFromUtf8(t.typeface);
+    d->fontPoints = t.pointSize;
+  }
 
   for (const DialogItemTemplate& item : t.items) {
     const WindowClass* cls = ControlClass(item.windowClass);
@@ -153,7 +173,7 @@ HWND CreateDialogFromTemplate(HINSTANCE instance, const DialogTemplate& t, HWND 
       return nullptr;
     }
     const bool iconStatic = cls->builtin == Builtin::kStatic && (item.style & kStaticTypeMask) == SS_ICON;
-    const std::string title = item.title.isOrdinal ? std::string() : item.title.text;
+    const std::string title = item.title.isOrdinal ? std::string() : AnsiFromUtf8(item.title.text);
     const RECT c = PlacementToPixels(item.x, item.y, item.cx, item.cy, base);
     HWND control = CreateWindowInternal(item.exStyle, cls, title.c_str(), item.style | WS_CHILD, c.left, c.top,
                                         Width(c), Height(c), dialog,
@@ -418,6 +438,8 @@ int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   Window* b = FindWindow(box);
   b->builtin = Builtin::kDialog;
   b->messageBox = true;
+  b->fontFace = kBoxFace;
+  b->fontPoints = kBoxPointSize;
   const WindowClass* staticClass = FindWindowClass(kStaticClass);
   const WindowClass* buttonClass = FindWindowClass(kButtonClass);
   if (icon) {
@@ -426,9 +448,9 @@ int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
                                         reinterpret_cast<HMENU>(static_cast<uintptr_t>(0xFFFF)), nullptr, nullptr);
     if (Window* p = FindWindow(picture)) p->icon = StockIcon();
   }
-  CreateWindowInternal(0, staticClass, body.c_str(), WS_CHILD | WS_VISIBLE | SS_LEFT, textLeft, kBoxMargin,
-                       textWidth, textHeight, box, reinterpret_cast<HMENU>(static_cast<uintptr_t>(0xFFFF)), nullptr,
-                       nullptr);
+  CreateWindowInternal(0, staticClass, body.c_str(), WS_CHILD | WS_VISIBLE | SS_LEFT | kStaticNoPrefix, textLeft,
+                       kBoxMargin, textWidth, textHeight, box,
+                       reinterpret_cast<HMENU>(static_cast<uintptr_t>(0xFFFF)), nullptr, nullptr);
   int buttonX = (clientWidth - buttonsWidth) / 2;
   const int buttonY = clientHeight - kBoxMargin - kBoxButtonHeight;
   for (size_t i = 0; i < buttons.size(); ++i) {

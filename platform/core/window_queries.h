@@ -15,7 +15,7 @@ enum class WindowKind { kProgram, kDialog, kButton, kStatic, kMessageBox };
 struct WindowInfo {
   HWND hwnd = nullptr;
   std::string className;
-  std::string title;
+  std::string title;  // in the ANSI code page (platform/formats/code_page.h)
   DWORD style = 0, exStyle = 0;
   HWND parent = nullptr;  // child windows
   HWND owner = nullptr;   // top-level windows
@@ -29,6 +29,11 @@ struct WindowInfo {
   bool active = false;
   bool pressed = false;                // a button held down
   const IconImage* icon = nullptr;     // SS_ICON statics: the image shown
+  const IconImage* classIcon = nullptr;  // the window class's icon (for a task bar), if any
+  // Dialogs, message boxes and their controls: the font the controls' text is
+  // drawn in (an empty face: the system font).
+  std::string fontFace;
+  int fontPoints = 0;
   int pixelFormat = 0;
 };
 
@@ -41,6 +46,8 @@ std::vector<HWND> AllWindows();
 bool WindowPixelFormat(HWND hwnd, PIXELFORMATDESCRIPTOR* format);
 // The image of an icon handle (null for other handles).
 const IconImage* IconOf(HICON icon);
+// A colour of the classic theme (COLOR_BTNFACE, ...), as GetSysColor gives it.
+COLORREF SystemColour(int index);
 
 // What SW_SHOWDEFAULT stands for: the show command the process was started with.
 void SetStartupShowCommand(int showCommand);

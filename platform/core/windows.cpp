@@ -516,6 +516,14 @@ bool GetWindowInfo(HWND hwnd, WindowInfo* info) {
   info->pressed = w->pressed;
   Icon* icon = FindIcon(w->icon);
   info->icon = icon != nullptr ? &icon->image : nullptr;
+  Icon* classIcon = FindIcon(w->windowClass->icon);
+  info->classIcon = classIcon != nullptr ? &classIcon->image : nullptr;
+  // Controls draw in their dialog's font.
+  const Window* fontOwner = w->fontFace.empty() && w->fontPoints == 0 ? FindWindow(w->parent) : w;
+  if (fontOwner != nullptr) {
+    info->fontFace = fontOwner->fontFace;
+    info->fontPoints = fontOwner->fontPoints;
+  }
   info->pixelFormat = w->pixelFormat;
   return true;
 }

@@ -140,8 +140,10 @@ int WaitCount();  // how many times the program blocked waiting for a message
 int TotalSwaps();
 int SwapCount(HWND window);
 const Frame* LastFrame(HWND window);  // null before the window's first swap
-// What the screen shows in the window's client area now: the last frame, with
-// any background erase drawn over it.
+// What the screen shows in the window's client area now (RGB, top row first):
+// for a dialog or message box, its picture as the layer's painter drew it;
+// for other windows the last frame, with any background erase drawn over it.
+// Both are presented at the screen's depth.
 std::vector<uint8_t> ScreenPicture(HWND window, int* width, int* height);
 std::vector<HWND> Windows();  // top-level windows in Z order, each followed by its controls
 HWND FindWindowByClass(const char* className);

@@ -7,22 +7,17 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/core/window_queries.h"
-#include "platform/formats/palette_present.h"
 #include "platform/formats/pixel_formats.h"
+#include "platform/formats/screen_present.h"
 
 namespace headless {
 
 namespace {
 
 constexpr int kRunEndedExitStatus = 3;
-
-// What a 15- or 16-bit screen shows for an 8-bit channel of `bits` bits.
-uint8_t Quantise(uint8_t value, int bits) {
-  const int kept = value >> (8 - bits);
-  return static_cast<uint8_t>((kept << (8 - bits)) | (kept >> (2 * bits - 8)));
-}
 
 }  // namespace
 
@@ -108,6 +103,7 @@ void HeadlessBackend::WindowChanged(HWND hwnd, unsigned changes) {
 void HeadlessBackend::WindowDestroyed(HWND hwnd) {
   // A context still bound keeps the buffer alive until it is released.
   surfaces_.erase(hwnd);
+  canvases_.Drop(hwnd);
 }
 
 void HeadlessBackend::ResizeSurface(HWND hwnd) {
@@ -144,7 +140,54 @@ void HeadlessBackend::ResizeScreen(HWND hwnd) {
   old = std::move(resized);
 }
 
+void HeadlessBackend::PaintWindow(HWND hwnd, const RECT& clientArea) {
+  HWND root = nullptr;
+  RECT changed;
+  if (canvases_.Paint(hwnd, clientArea, &root, &changed)) ShowCanvas(root, changed);
+}
+
+// What the screen shows of a layer-drawn window: its canvas, presented at the
+// screen's depth like a frame. The window realises no palette of its own, so
+// on a palette screen it shows in the default palette's colours.
+void HeadlessBackend::ShowCanvas(HWND root, const RECT& changed) {
+  cairo_surface_t* canvas = canvases_.Find(root);
+  if (canvas == nullptr) return;
+  const int width = cairo_image_surface_get_width(canvas);
+  const int height = cairo_image_surface_get_height(canvas);
+  Picture& p = screens_[root];
+  if (p.width != width || p.height != height) {
+    p = Picture{width, height, std::vector<uint8_t>(static_cast<size_t>(width) * static_cast<size_t>(height) * 3, 0)};
+  }
+  const unsigned char* data = cairo_image_surface_get_data(canvas);
+  const int stride = cairo_image_surface_get_stride(canvas);
+  const int left = std::max(0, static_cast<int>(changed.left));
+  const int right = std::min(width, static_cast<int>(changed.right));
+  if (right <= left) return;
+  std::vector<uint8_t> rgba(static_cast<size_t>(right - left) * 4);
+  for (int y = std::max(0, static_cast<int>(changed.top)); y < std::min(height, static_cast<int>(changed.bottom));
+       ++y) {
+    const unsigned char* row = data + static_cast<size_t>(y) * static_cast<size_t>(stride);
+    for (int x = left; x < right; ++x) {
+      uint32_t pixel;  // 0x00RRGGBB
+      std::memcpy(&pixel, row + static_cast<size_t>(x) * 4, 4);
+      uint8_t* q = &rgba[static_cast<size_t>(x - left) * 4];
+      q[0] = static_cast<uint8_t>(pixel >> 16);
+      q[1] = static_cast<uint8_t>(pixel >> 8);
+      q[2] = static_cast<uint8_t>(pixel);
+      q[3] = 0xFF;
+    }
+    layer::PresentRow(rgba.data(), static_cast<size_t>(right - left), config_.screenDepth, nullptr, 0,
+               &p.rgb[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(left)) * 3]);
+  }
+}
+
 void HeadlessBackend::FillClient(HWND hwnd, const RECT& area, COLORREF colour) {
+  HWND root = nullptr;
+  RECT changed;
+  if (canvases_.Fill(hwnd, area, colour, &root, &changed)) {
+    ShowCanvas(root, changed);
+    return;
+  }
   layer::WindowInfo info;
   if (!layer::GetWindowInfo(hwnd, &info)) return;
   const int width = info.clientRect.right - info.clientRect.left;
@@ -265,31 +308,10 @@ bool HeadlessBackend::SwapBuffers(HWND hwnd, const PALETTEENTRY* palette, int pa
   frame.width = s.width;
   frame.height = s.height;
   frame.rgb.resize(static_cast<size_t>(s.width) * static_cast<size_t>(s.height) * 3);
-  const int depth = config_.screenDepth;
   for (int y = 0; y < s.height; ++y) {
     const uint8_t* src = &s.rgba[static_cast<size_t>(s.height - 1 - y) * static_cast<size_t>(s.width) * 4];
     uint8_t* dst = &frame.rgb[static_cast<size_t>(y) * static_cast<size_t>(s.width) * 3];
-    if (depth <= 8) {
-      layer::PresentOnPaletteScreen(src, static_cast<size_t>(s.width), palette, paletteSize, dst);
-      continue;
-    }
-    for (int x = 0; x < s.width; ++x) {
-      const uint8_t* p = src + x * 4;
-      uint8_t* q = dst + x * 3;
-      if (depth == 16) {
-        q[0] = Quantise(p[0], 5);
-        q[1] = Quantise(p[1], 6);
-        q[2] = Quantise(p[2], 5);
-      } else if (depth == 15) {
-        q[0] = Quantise(p[0], 5);
-        q[1] = Quantise(p[1], 5);
-        q[2] = Quantise(p[2], 5);
-      } else {
-        q[0] = p[0];
-        q[1] = p[1];
-        q[2] = p[2];
-      }
-    }
+    layer::PresentRow(src, static_cast<size_t>(s.width), config_.screenDepth, palette, paletteSize, dst);
   }
   frame.timeMs = now_;
   frame.index = swapCounts_[hwnd]++;

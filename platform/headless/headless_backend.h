@@ -10,6 +10,7 @@
 
 #include "platform/backend.h"
 #include "platform/headless/headless.h"
+#include "platform/painter/painter.h"
 
 namespace headless {
 
@@ -61,6 +62,7 @@ class HeadlessBackend : public layer::Backend {
 
   void WindowChanged(HWND hwnd, unsigned changes) override;
   void WindowDestroyed(HWND hwnd) override;
+  void PaintWindow(HWND hwnd, const RECT& clientArea) override;
   void FillClient(HWND hwnd, const RECT& area, COLORREF colour) override;
   void MessageBoxOpened(const layer::MessageBoxInfo& info) override;
   void MessageBoxClosed(HWND box, int result) override;
@@ -96,6 +98,7 @@ class HeadlessBackend : public layer::Backend {
   std::map<HWND, Frame> lastFrames_;
   std::map<HWND, int> swapCounts_;
   std::map<HWND, Picture> screens_;
+  painter::Canvases canvases_;  // the layer-drawn windows' pictures
   std::vector<MessageBoxRecord> boxes_;
   std::map<HWND, size_t> openBoxes_;  // box window -> index in boxes_
   OffscreenContext* current_ = nullptr;
@@ -104,6 +107,7 @@ class HeadlessBackend : public layer::Backend {
   void Bind(OffscreenContext* context, const std::shared_ptr<Surface>& surface);
   void ResizeSurface(HWND hwnd);
   void ResizeScreen(HWND hwnd);
+  void ShowCanvas(HWND root, const RECT& changed);
 };
 
 // The installed headless back-end; aborts with a message when the layer runs

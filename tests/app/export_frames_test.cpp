@@ -105,6 +105,42 @@ TEST_F(ExportFrames, WritesTheProgramsOwnFrames) {
   EXPECT_NE(direct.kept[1].rgb, direct.kept[2].rgb);
 }
 
+// --window panel: the control panel as the screen shows it while each frame
+// is up, exactly the picture the headless screen holds for it then; frame 1
+// is the panel as it first appears, right after that frame.
+TEST_F(ExportFrames, PanelPicturesAreWhatTheScreenShows) {
+  const ExportResult r = RunExport(
+      {"frames", "--at", "1,5", "--out", root_.string(), "--screen", "320x256", "--window", "panel"});
+  ASSERT_TRUE(r.exited);
+  EXPECT_EQ(r.exitStatus, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(FilesIn(root_), (std::vector<std::string>{"panel-001.png", "panel-005.png"}));
+
+  app_test::RunOptions options;
+  options.config.screenWidth = 320;
+  options.config.screenHeight = 256;
+  options.hashFrames = false;
+  // Frame 1 is drawn at 0 ms, frame 5 by the tick at 400 ms; the next tick comes 100 ms later.
+  const app_test::ProgramOutcome direct = app_test::RunProgram(options, [] {
+    headless::At(50, [] { app_test::KeepPicture(app_test::Panel(), "panel-001.png"); });
+    headless::At(450, [] { app_test::KeepPicture(app_test::Panel(), "panel-005.png"); });
+    headless::StopAtTime(460);
+  });
+  EXPECT_TRUE(direct.faults.empty());
+  for (const char* name : {"panel-001.png", "panel-005.png"}) {
+    SCOPED_TRACE(name);
+    const app_test::KeptPicture* shown = direct.FindPicture(name);
+    ASSERT_NE(shown, nullptr);
+    const DecodedPng png = ReadPng(root_ / name);
+    ASSERT_TRUE(png.ok) << png.error;
+    EXPECT_TRUE(png.rgb8);
+    EXPECT_EQ(png.width, shown->width);
+    EXPECT_EQ(png.height, shown->height);
+    EXPECT_GT(png.width, 200);  // the panel's client area, not the main window's
+    EXPECT_TRUE(png.rgb == shown->rgb) << "the picture differs from the panel on the screen";
+  }
+}
+
 // The default screen is 1280 x 1024: a window of 819 pixels a side.
 TEST_F(ExportFrames, DefaultScreen) {
   const ExportResult r = RunExport({"frames", "--at=2", "--out=" + root_.string()});
@@ -165,6 +201,9 @@ TEST_F(ExportFrames, BadValuesAreRefused) {
       {"--at", "1", "--out", missingParent},
       {"--at", "1", "--out", file},
       {"--at", "1", "--out", ""},
+      {"--at", "1", "--out", out, "--window", "both"},
+      {"--at", "1", "--out", out, "--window", ""},
+      {"--at", "1", "--out", out, "--window", "Panel"},
   };
   for (const auto& arguments : cases) {
     std::vector<std::string> command = {"frames"};
@@ -223,7 +262,9 @@ TEST_F(ExportFrames, HelpDescribesTheCommand) {
   const ExportResult r = RunExport({"frames", "--help"});
   ASSERT_TRUE(r.exited);
   EXPECT_EQ(r.exitStatus, 0);
-  EXPECT_EQ(r.out.rfind("usage: kelvane-export frames --at N[,N...] --out DIR [--screen WxH]\n", 0), 0u) << r.out;
+  const std::string usage =
+      "usage: kelvane-export frames --at N[,N...] --out DIR [--screen WxH] [--window main|panel]\n";
+  EXPECT_EQ(r.out.rfind(usage, 0), 0u) << r.out;
   const ExportResult all = RunExport({"--help"});
   EXPECT_NE(all.out.find("\nframes\n"), std::string::npos);
 }

@@ -12,10 +12,24 @@
 #include <stdexcept>
 
 #include "app/playback_state.h"
+#include "platform/core/window_queries.h"
 #include "render/frame.h"
 #include "render/scene.h"
 
 namespace app_test {
+
+uint64_t HashPicture(const std::vector<uint8_t>& rgb) {
+  uint64_t h = 1469598103934665603ull;
+  size_t i = 0;
+  for (; i + 8 <= rgb.size(); i += 8) {
+    uint64_t word;
+    std::memcpy(&word, rgb.data() + i, 8);
+    h = (h ^ word) * 1099511628211ull;
+    h ^= h >> 29;
+  }
+  for (; i < rgb.size(); ++i) h = (h ^ rgb[i]) * 1099511628211ull;
+  return h | 1;  // 0 stands for "no picture"
+}
 
 namespace {
 
@@ -27,6 +41,9 @@ constexpr int kMaxBoxes = 8;
 constexpr int kMaxFaults = 16;
 constexpr int kMaxKept = 4;
 constexpr size_t kMaxKeptBytes = 8u << 20;  // one picture of a large screen
+constexpr int kMaxPictures = 8;
+constexpr size_t kMaxPictureBytes = 1u << 20;
+constexpr int kMaxPictureControls = 16;
 
 struct SharedSnapshot {
   char label[48];
@@ -34,7 +51,7 @@ struct SharedSnapshot {
   int frameIndex, paused, mainSwaps;
   float zoom, pan;
   uint64_t lastFrameHash;
-  RECT mainRect, mainClient;
+  RECT mainRect, mainClient, panelClient;
   bool mainShown, panelShown, haveContext;
 };
 
@@ -52,12 +69,28 @@ struct SharedKept {
   size_t bytes;
 };
 
+struct SharedControl {
+  int id;
+  char title[128];
+  DWORD style;
+  RECT window, client;
+  bool visible;
+};
+
+struct SharedPicture {
+  char label[48];
+  int width, height;
+  size_t bytes;
+  int controlCount;
+  SharedControl controls[kMaxPictureControls];
+};
+
 struct Shared {
   bool runFinished;
   int reason, returned;
   int64_t endMs;
   int waits;
-  int snapshotCount, swapCount, boxCount, faultCount, keptCount;
+  int snapshotCount, swapCount, boxCount, faultCount, keptCount, pictureCount;
   int mainSwaps;
   SharedSnapshot snapshots[kMaxSnapshots];
   SwapRecord swaps[kMaxSwaps];
@@ -65,6 +98,8 @@ struct Shared {
   char faults[kMaxFaults][160];
   SharedKept kept[kMaxKept];
   uint8_t keptPixels[kMaxKept][kMaxKeptBytes];
+  SharedPicture pictures[kMaxPictures];
+  uint8_t picturePixels[kMaxPictures][kMaxPictureBytes];
 };
 
 Shared* shared = nullptr;  // in the child: where observations go
@@ -73,19 +108,6 @@ uint64_t lastMainHash = 0;
 
 void CopyText(char* to, size_t size, const std::string& from) {
   std::snprintf(to, size, "%s", from.c_str());
-}
-
-uint64_t HashPicture(const std::vector<uint8_t>& rgb) {
-  uint64_t h = 1469598103934665603ull;
-  size_t i = 0;
-  for (; i + 8 <= rgb.size(); i += 8) {
-    uint64_t word;
-    std::memcpy(&word, rgb.data() + i, 8);
-    h = (h ^ word) * 1099511628211ull;
-    h ^= h >> 29;
-  }
-  for (; i < rgb.size(); ++i) h = (h ^ rgb[i]) * 1099511628211ull;
-  return h | 1;  // 0 stands for "no picture"
 }
 
 void OnFrame(const headless::Frame& frame) {
@@ -154,7 +176,7 @@ ProgramOutcome Collect(const Shared& s) {
   for (int i = 0; i < s.snapshotCount; ++i) {
     const SharedSnapshot& p = s.snapshots[i];
     out.snapshots.push_back(Snapshot{p.label, p.timeMs, p.frameIndex, p.paused, p.mainSwaps, p.zoom,
-                                     p.pan, p.lastFrameHash, p.mainRect, p.mainClient, p.mainShown,
+                                     p.pan, p.lastFrameHash, p.mainRect, p.mainClient, p.panelClient, p.mainShown,
                                      p.panelShown, p.haveContext});
   }
   out.swaps.assign(s.swaps, s.swaps + s.swapCount);
@@ -167,6 +189,19 @@ ProgramOutcome Collect(const Shared& s) {
     const SharedKept& k = s.kept[i];
     out.kept.push_back(KeptFrame{k.frameIndex, k.width, k.height,
                                  std::vector<uint8_t>(s.keptPixels[i], s.keptPixels[i] + k.bytes)});
+  }
+  for (int i = 0; i < s.pictureCount; ++i) {
+    const SharedPicture& p = s.pictures[i];
+    KeptPicture picture;
+    picture.label = p.label;
+    picture.width = p.width;
+    picture.height = p.height;
+    picture.rgb.assign(s.picturePixels[i], s.picturePixels[i] + p.bytes);
+    for (int c = 0; c < p.controlCount; ++c) {
+      const SharedControl& k = p.controls[c];
+      picture.controls.push_back(KeptControl{k.id, k.title, k.style, k.window, k.client, k.visible});
+    }
+    out.pictures.push_back(std::move(picture));
   }
   return out;
 }
@@ -189,6 +224,20 @@ std::vector<int> ProgramOutcome::MainFrameIndices() const {
 const Snapshot* ProgramOutcome::Find(const std::string& label) const {
   for (const Snapshot& s : snapshots) {
     if (s.label == label) return &s;
+  }
+  return nullptr;
+}
+
+const KeptPicture* ProgramOutcome::FindPicture(const std::string& label) const {
+  for (const KeptPicture& p : pictures) {
+    if (p.label == label) return &p;
+  }
+  return nullptr;
+}
+
+const KeptControl* KeptPicture::Control(int id, const char* title) const {
+  for (const KeptControl& c : controls) {
+    if (c.id == id && (title == nullptr || c.title == title)) return &c;
   }
   return nullptr;
 }
@@ -244,6 +293,7 @@ void Snap(const std::string& label) {
   HWND panel = Panel();
   p.mainRect = main ? headless::WindowRect(main) : RECT{};
   p.mainClient = main ? headless::ClientRect(main) : RECT{};
+  p.panelClient = panel ? headless::ClientRect(panel) : RECT{};
   p.mainShown = main != nullptr && headless::IsShown(main);
   p.panelShown = panel != nullptr && headless::IsShown(panel);
   p.haveContext = hRC != nullptr;
@@ -256,6 +306,38 @@ void Fault(const std::string& what) {
 
 void SnapAt(int64_t timeMs, const std::string& label) {
   headless::At(timeMs, [label] { Snap(label); });
+}
+
+void KeepPicture(HWND window, const std::string& label) {
+  int width = 0, height = 0;
+  const std::vector<uint8_t> rgb = headless::ScreenPicture(window, &width, &height);
+  if (shared->pictureCount >= kMaxPictures || rgb.size() > kMaxPictureBytes) {
+    Fault("cannot keep the picture '" + label + "'");
+    return;
+  }
+  const int index = shared->pictureCount++;
+  SharedPicture& p = shared->pictures[index];
+  CopyText(p.label, sizeof p.label, label);
+  p.width = width;
+  p.height = height;
+  p.bytes = rgb.size();
+  std::memcpy(shared->picturePixels[index], rgb.data(), rgb.size());
+  const RECT origin = headless::ClientRect(window);
+  const auto local = [&origin](const RECT& r) {
+    return RECT{r.left - origin.left, r.top - origin.top, r.right - origin.left, r.bottom - origin.top};
+  };
+  p.controlCount = 0;
+  for (HWND child : layer::ChildWindows(window)) {
+    layer::WindowInfo info;
+    if (p.controlCount >= kMaxPictureControls || !layer::GetWindowInfo(child, &info)) continue;
+    SharedControl& c = p.controls[p.controlCount++];
+    c.id = static_cast<int>(static_cast<short>(info.id));  // IDC_STATIC reads back as -1
+    CopyText(c.title, sizeof c.title, info.title);
+    c.style = info.style;
+    c.window = local(info.windowRect);
+    c.client = local(info.clientRect);
+    c.visible = info.visible;
+  }
 }
 
 HWND MainWindow() { return headless::FindWindowByClass("OpenGL"); }

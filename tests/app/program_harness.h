@@ -28,6 +28,7 @@ struct Snapshot {
   uint64_t lastFrameHash = 0;  // of the main window's last presented picture (0: none yet)
   RECT mainRect = {};        // screen coordinates
   RECT mainClient = {};
+  RECT panelClient = {};     // screen coordinates
   bool mainShown = false;
   bool panelShown = false;
   bool haveContext = false;  // hRC not null
@@ -58,6 +59,27 @@ struct KeptFrame {
   std::vector<uint8_t> rgb;  // top row first
 };
 
+// A control of a kept window: where it lies in the window's client area.
+struct KeptControl {
+  int id = 0;
+  std::string title;  // the window text, in the ANSI code page
+  DWORD style = 0;
+  RECT window = {};  // the whole control
+  RECT client = {};  // inside its frame
+  bool visible = false;
+};
+
+// What the screen showed of a window's client area at one moment.
+struct KeptPicture {
+  std::string label;
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgb;  // top row first
+  std::vector<KeptControl> controls;  // top of the Z order first
+
+  // The first control with this id and (when given) this title; null if none.
+  const KeptControl* Control(int id, const char* title = nullptr) const;
+};
+
 struct ProgramOutcome {
   // How the child process ended.
   bool exited = false;
@@ -74,11 +96,13 @@ struct ProgramOutcome {
   std::vector<SwapRecord> swaps;
   std::vector<BoxRecord> boxes;
   std::vector<KeptFrame> kept;
+  std::vector<KeptPicture> pictures;
   std::vector<std::string> faults;  // broken invariants noticed in the child
 
   int MainSwaps() const;
   std::vector<int> MainFrameIndices() const;  // frameIndex after each main-window frame
   const Snapshot* Find(const std::string& label) const;
+  const KeptPicture* FindPicture(const std::string& label) const;
 };
 
 struct RunOptions {
@@ -97,6 +121,10 @@ ProgramOutcome RunProgram(const RunOptions& options, const std::function<void()>
 // The same with default options on the given screen.
 ProgramOutcome RunProgram(const headless::Config& config, const std::function<void()>& script);
 
+// The hash SwapRecord::hash and Snapshot::lastFrameHash hold for a picture
+// (3 bytes a pixel, top row first); never 0.
+uint64_t HashPicture(const std::vector<uint8_t>& rgb);
+
 // ---- for scripts (they run inside the child) ----
 
 // Records the program's state now under `label`.
@@ -105,6 +133,9 @@ void Snap(const std::string& label);
 void Fault(const std::string& what);
 // Records the program's state at timeMs (the program is waiting then).
 void SnapAt(int64_t timeMs, const std::string& label);
+// Keeps what the screen shows of the window's client area now
+// (headless::ScreenPicture), with its controls' places, under `label`.
+void KeepPicture(HWND window, const std::string& label);
 
 HWND MainWindow();  // the "OpenGL" window, or null
 HWND Panel();       // the control panel, or null

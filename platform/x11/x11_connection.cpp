@@ -1,0 +1,201 @@
+// The connection to the X server: opening it (with one clear line when there
+// is none), the error handlers, the screen, the clock and the wait.
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+#include "platform/x11/x11_backend.h"
+
+namespace x11 {
+
+namespace {
+
+X11Backend* theBackend = nullptr;
+bool trapping = false;
+int trapped = 0;
+
+// Protocol errors are the server refusing one request (a window that another
+// client destroyed, a value out of range): said in one line, and the
+// program goes on.
+int ReportProtocolError(Display* display, XErrorEvent* error) {
+  if (trapping) {
+    ++trapped;
+    return 0;
+  }
+  char text[160] = "";
+  XGetErrorText(display, error->error_code, text, sizeof text);
+  std::fprintf(stderr, "kelvane: X protocol error: %s (request %d.%d, resource 0x%lx)\n", text,
+               error->request_code, error->minor_code, error->resourceid);
+  return 0;
+}
+
+// The connection is gone (the server ended or the network broke). Xlib
+// cannot go on after this handler returns, so the process ends here.
+int ReportConnectionLost(Display* /*display*/) {
+  const char* name = theBackend != nullptr ? theBackend->displayName_.c_str() : "";
+  std::fprintf(stderr, "kelvane: lost the connection to the X display \"%s\"\n", name);
+  std::fflush(stderr);
+  _exit(1);
+}
+
+Atoms InternAtoms(Display* display) {
+  // One round trip for all of them.
+  const char* names[] = {"WM_PROTOCOLS",
+                         "WM_DELETE_WINDOW",
+                         "WM_STATE",
+                         "WM_CHANGE_STATE",
+                         "_NET_WM_NAME",
+                         "_NET_WM_ICON",
+                         "_NET_WM_PID",
+                         "_NET_WM_STATE",
+                         "_NET_WM_STATE_HIDDEN",
+                         "_NET_WM_WINDOW_TYPE",
+                         "_NET_WM_WINDOW_TYPE_NORMAL",
+                         "_NET_WM_WINDOW_TYPE_DIALOG",
+                         "_NET_ACTIVE_WINDOW",
+                         "_NET_SUPPORTING_WM_CHECK",
+                         "UTF8_STRING"};
+  constexpr int kCount = sizeof names / sizeof names[0];
+  Atom atoms[kCount] = {};
+  XInternAtoms(display, const_cast<char**>(names), kCount, False, atoms);
+  Atoms a;
+  Atom* fields[kCount] = {&a.wmProtocols,           &a.wmDeleteWindow,      &a.wmState,
+                          &a.wmChangeState,         &a.netWmName,           &a.netWmIcon,
+                          &a.netWmPid,              &a.netWmState,          &a.netWmStateHidden,
+                          &a.netWmWindowType,       &a.netWmWindowTypeNormal, &a.netWmWindowTypeDialog,
+                          &a.netActiveWindow,       &a.netSupportingWmCheck, &a.utf8String};
+  for (int i = 0; i < kCount; ++i) *fields[i] = atoms[i];
+  return a;
+}
+
+ChannelLayout LayoutOf(unsigned long mask) {
+  ChannelLayout layout;
+  layout.mask = mask;
+  if (mask == 0) return layout;
+  while (((mask >> layout.shift) & 1) == 0) ++layout.shift;
+  while (layout.shift + layout.bits < static_cast<int>(8 * sizeof mask) && ((mask >> (layout.shift + layout.bits)) & 1) != 0)
+    ++layout.bits;
+  return layout;
+}
+
+}  // namespace
+
+void TrapErrors(bool on) {
+  trapping = on;
+  trapped = 0;
+}
+
+int TrappedErrors() { return trapped; }
+
+X11Backend& Active() {
+  if (theBackend == nullptr) {
+    std::fprintf(stderr, "kelvane: the X11 back-end is not running\n");
+    std::abort();
+  }
+  return *theBackend;
+}
+
+X11Backend::X11Backend(Display* display, std::string displayName)
+    : display_(display), displayName_(std::move(displayName)) {
+  theBackend = this;
+  screen_ = DefaultScreen(display_);
+  root_ = RootWindow(display_, screen_);
+  visual_ = DefaultVisual(display_, screen_);
+  depth_ = DefaultDepth(display_, screen_);
+  atoms_ = InternAtoms(display_);
+  colours_.palette = visual_->c_class == PseudoColor || visual_->c_class == GrayScale;
+  colours_.red = LayoutOf(visual_->red_mask);
+  colours_.green = LayoutOf(visual_->green_mask);
+  colours_.blue = LayoutOf(visual_->blue_mask);
+  // GLX only where the server has it, and never on a palette screen: there
+  // the program gets the palette formats, drawn offscreen.
+  int opcode = 0, event = 0, error = 0;
+  if (!colours_.palette && XQueryExtension(display_, "GLX", &opcode, &event, &error)) {
+    hasGlx_ = glXQueryExtension(display_, &error, &event) == True;
+  }
+  hasShm_ = XShmQueryExtension(display_) == True;
+}
+
+X11Backend::~X11Backend() {
+  if (current_ != nullptr) MakeCurrent(nullptr, nullptr);
+  for (auto& entry : windows_) {
+    NativeWindow& w = entry.second;
+    if (w.frame != 0) XDestroyWindow(display_, w.frame);
+    if (w.glColormap != 0) XFreeColormap(display_, w.glColormap);
+  }
+  DropSharedImage();
+  if (gc_ != nullptr) XFreeGC(display_, gc_);
+  // The connection itself stays open until the process ends: closing it
+  // unloads the GL driver that GLX loaded for it, whose own exit handlers
+  // still run after this.
+  XSync(display_, False);
+  if (theBackend == this) theBackend = nullptr;
+}
+
+int X11Backend::ScreenWidth() { return DisplayWidth(display_, screen_); }
+int X11Backend::ScreenHeight() { return DisplayHeight(display_, screen_); }
+int X11Backend::ScreenDepth() { return depth_; }
+
+int64_t X11Backend::NowMs() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+void X11Backend::Wait(int64_t deadlineMs) {
+  delivered_ = false;
+  for (;;) {
+    // XPending also sends what the program asked of the server so far.
+    while (XPending(display_) > 0) {
+      XEvent event;
+      XNextEvent(display_, &event);
+      HandleEvent(event);
+    }
+    if (delivered_) return;
+    int timeout = -1;
+    if (deadlineMs >= 0) {
+      const int64_t left = deadlineMs - NowMs();
+      if (left <= 0) return;
+      timeout = static_cast<int>(std::min<int64_t>(left, 60000));
+    }
+    pollfd fd = {ConnectionNumber(display_), POLLIN, 0};
+    const int ready = poll(&fd, 1, timeout);
+    if (ready < 0 && errno != EINTR) {
+      std::fprintf(stderr, "kelvane: waiting for the X display failed\n");
+      std::exit(1);
+    }
+    // A closed connection reads as ready: XPending then meets the end and
+    // the connection-lost handler ends the program.
+  }
+}
+
+}  // namespace x11
+
+namespace layer {
+
+std::unique_ptr<Backend> CreatePlatformBackend() {
+  const char* name = std::getenv("DISPLAY");
+  const std::string shown = name != nullptr && *name != '\0' ? name : "";
+  if (shown.empty()) {
+    std::fprintf(stderr,
+                 "kelvane: no X display (DISPLAY is not set); run it on a desktop, or with no screen: "
+                 "xvfb-run build/kelvane\n");
+    return nullptr;
+  }
+  Display* display = XOpenDisplay(shown.c_str());
+  if (display == nullptr) {
+    std::fprintf(stderr, "kelvane: cannot open the X display \"%s\"; run it on a desktop, or with no screen: "
+                         "xvfb-run build/kelvane\n", shown.c_str());
+    return nullptr;
+  }
+  XSetErrorHandler(x11::ReportProtocolError);
+  XSetIOErrorHandler(x11::ReportConnectionLost);
+  return std::make_unique<x11::X11Backend>(display, shown);
+}
+
+}  // namespace layer

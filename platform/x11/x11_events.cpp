@@ -1,0 +1,241 @@
+// X events into the core's input: exposure, geometry, minimising, keys, the
+// mouse button, the close box, focus and colormap focus. Events that other
+// clients send (window managers, automation tools) are taken like the
+// server's own; whatever they carry, the core only ever sees input it
+// understands.
+#include <X11/Xatom.h>
+#include <X11/keysym.h>
+
+#include "platform/core/input.h"
+#include "platform/core/window_queries.h"
+#include "platform/x11/x11_backend.h"
+
+namespace x11 {
+
+namespace {
+
+constexpr long kIconicState = 3;
+constexpr long kNormalState = 1;
+
+// The virtual key of a key, from its symbol and what it types.
+WPARAM VirtualKeyFor(KeySym sym, int character) {
+  switch (sym) {
+    case XK_Escape: return VK_ESCAPE;
+    case XK_Return:
+    case XK_KP_Enter: return VK_RETURN;
+    case XK_Tab:
+    case XK_ISO_Left_Tab: return VK_TAB;
+    case XK_BackSpace: return 0x08;
+    case XK_Left: return VK_LEFT;
+    case XK_Up: return VK_UP;
+    case XK_Right: return VK_RIGHT;
+    case XK_Down: return VK_DOWN;
+    default: break;
+  }
+  if (sym >= XK_F1 && sym <= XK_F12) return static_cast<WPARAM>(0x70 + (sym - XK_F1));
+  if (sym >= XK_a && sym <= XK_z) return static_cast<WPARAM>('A' + (sym - XK_a));
+  if (sym >= XK_A && sym <= XK_Z) return static_cast<WPARAM>(sym);
+  if (sym >= XK_0 && sym <= XK_9) return static_cast<WPARAM>(sym);
+  return layer::VirtualKeyForCharacter(character);
+}
+
+// The window state a window manager reports in WM_STATE (0 when none).
+long WmState(Display* display, ::Window window, Atom wmState) {
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  long state = 0;
+  if (XGetWindowProperty(display, window, wmState, 0, 2, False, wmState, &type, &format, &count, &after, &data) ==
+          Success &&
+      data != nullptr && format == 32 && count >= 1) {
+    state = reinterpret_cast<long*>(data)[0];
+  }
+  if (data != nullptr) XFree(data);
+  return state;
+}
+
+// Whether _NET_WM_STATE holds _NET_WM_STATE_HIDDEN (-1 when unset).
+int NetWmHidden(Display* display, ::Window window, const Atoms& atoms) {
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  int hidden = -1;
+  if (XGetWindowProperty(display, window, atoms.netWmState, 0, 64, False, XA_ATOM, &type, &format, &count, &after,
+                         &data) == Success &&
+      data != nullptr && format == 32) {
+    hidden = 0;
+    for (unsigned long i = 0; i < count; ++i) {
+      if (static_cast<Atom>(reinterpret_cast<long*>(data)[i]) == atoms.netWmStateHidden) hidden = 1;
+    }
+  }
+  if (data != nullptr) XFree(data);
+  return hidden;
+}
+
+}  // namespace
+
+void X11Backend::HandleEvent(XEvent& event) {
+  if (event.type == MappingNotify) {
+    XRefreshKeyboardMapping(&event.xmapping);
+    return;
+  }
+  bool isGlChild = false;
+  NativeWindow* w = NativeOfX(event.xany.window, &isGlChild);
+  if (w == nullptr) return;
+  switch (event.type) {
+    case Expose: {
+      const XExposeEvent& e = event.xexpose;
+      const bool programDrawn = !w->layerDrawn && (isGlChild || w->offscreen != nullptr);
+      if (!isGlChild && w->glChild != 0) return;  // the GL child covers the whole frame
+      // A whole picture sent after the exposure already mended it.
+      if (programDrawn && e.serial < w->presentSerial) return;
+      layer::InputExpose(w->hwnd, RECT{e.x, e.y, e.x + e.width, e.y + e.height});
+      delivered_ = true;
+      return;
+    }
+    case ConfigureNotify: HandleConfigure(*w, event.xconfigure); return;
+    case ReparentNotify:
+      if (event.xreparent.window == w->frame) w->parent = event.xreparent.parent;
+      return;
+    case MapNotify:
+      if (event.xmap.window != w->frame) return;
+      w->viewable = true;
+      {
+        layer::WindowInfo info;
+        if (layer::GetWindowInfo(w->hwnd, &info) && info.active) Focus(*w);
+      }
+      return;
+    case UnmapNotify:
+      if (event.xunmap.window == w->frame) w->viewable = false;
+      return;
+    case PropertyNotify: HandleProperty(*w, event.xproperty); return;
+    case KeyPress: HandleKey(*w, event.xkey); return;
+    case ButtonPress:
+    case ButtonRelease: HandleButton(*w, event.xbutton); return;
+    case ClientMessage: HandleClientMessage(*w, event.xclient); return;
+    case FocusIn: HandleFocus(*w, event.xfocus); return;
+    case ColormapNotify: HandleColormap(*w, event.xcolormap); return;
+    default: return;
+  }
+}
+
+void X11Backend::HandleConfigure(NativeWindow& w, const XConfigureEvent& event) {
+  if (event.window != w.frame) return;
+  if (event.serial < w.configureSerial) return;  // about a request of ours that a newer one replaced
+  layer::WindowInfo info;
+  if (!layer::GetWindowInfo(w.hwnd, &info) || info.minimized || !info.visible) return;
+  const RECT& c = info.clientRect;
+  const RECT& outer = info.windowRect;
+  if (event.width != c.right - c.left || event.height != c.bottom - c.top) {
+    if (info.style & WS_THICKFRAME) {
+      // A sizing frame: the core (and the program) hear of the new size.
+      const int width = event.width + (c.left - outer.left) + (outer.right - c.right);
+      const int height = event.height + (c.top - outer.top) + (outer.bottom - c.bottom);
+      // The server has this size already: only a different one (the
+      // program's restore) goes back to it.
+      w.client.right = w.client.left + event.width;
+      w.client.bottom = w.client.top + event.height;
+      layer::InputNativeResize(w.hwnd, width, height);
+      delivered_ = true;
+    } else {
+      // No sizing frame: nothing may change the size; put it back.
+      XResizeWindow(display_, w.frame, static_cast<unsigned>(std::max<LONG>(1, c.right - c.left)),
+                    static_cast<unsigned>(std::max<LONG>(1, c.bottom - c.top)));
+      w.configureSerial = LastRequest(display_);
+    }
+  }
+  // Root coordinates come in events the window manager sends, or in the
+  // server's own while the window is not reparented.
+  if (event.send_event || w.parent == root_) {
+    if (layer::GetWindowInfo(w.hwnd, &info) && (event.x != info.clientRect.left || event.y != info.clientRect.top)) {
+      w.client = RECT{event.x, event.y, event.x + event.width, event.y + event.height};
+      layer::InputNativeMove(w.hwnd, event.x - (info.clientRect.left - info.windowRect.left),
+                             event.y - (info.clientRect.top - info.windowRect.top));
+      delivered_ = true;
+    }
+  }
+}
+
+void X11Backend::HandleProperty(NativeWindow& w, const XPropertyEvent& event) {
+  if (event.atom != atoms_.wmState && event.atom != atoms_.netWmState) return;
+  // WM_STATE says whether the window manager shows the window or keeps it
+  // as an icon; _NET_WM_STATE_HIDDEN counts only where there is no WM_STATE
+  // (it also changes for other reasons, e.g. as focus moves).
+  bool iconic = false;
+  const long state = WmState(display_, w.frame, atoms_.wmState);
+  if (state == kIconicState || state == kNormalState) {
+    iconic = state == kIconicState;
+  } else {
+    const int hidden = NetWmHidden(display_, w.frame, atoms_);
+    if (hidden < 0) return;
+    iconic = hidden == 1;
+  }
+  if (iconic == w.iconic) return;
+  w.iconic = iconic;
+  layer::WindowInfo info;
+  // Owned windows go and come back with their owner in the core; a window
+  // manager that iconifies them along with it tells the core nothing new.
+  if (!layer::GetWindowInfo(w.hwnd, &info) || info.owner != nullptr) return;
+  if (iconic && !info.minimized) {
+    layer::InputSysCommand(w.hwnd, SC_MINIMIZE);
+    delivered_ = true;
+  } else if (!iconic && info.minimized) {
+    layer::InputSysCommand(w.hwnd, SC_RESTORE);
+    delivered_ = true;
+  }
+}
+
+void X11Backend::HandleKey(NativeWindow& w, XKeyEvent& event) {
+  char text[8] = "";
+  KeySym sym = NoSymbol;
+  const int length = XLookupString(&event, text, sizeof text, &sym, nullptr);
+  const int character = length == 1 ? static_cast<unsigned char>(text[0]) : 0;
+  const WPARAM virtualKey = VirtualKeyFor(sym, character);
+  if (virtualKey == 0 && character == 0) return;
+  layer::InputKey(w.hwnd, virtualKey, character);
+  delivered_ = true;
+}
+
+void X11Backend::HandleButton(NativeWindow& w, const XButtonEvent& event) {
+  if (event.button != Button1) return;  // the layer knows the left button only
+  layer::WindowInfo info;
+  if (!layer::GetWindowInfo(w.hwnd, &info)) return;
+  // Screen coordinates as the core has them: its client origin plus the
+  // event's offset in the client area (the GL child sits at its origin).
+  const long x = static_cast<long>(info.clientRect.left) + event.x;
+  const long y = static_cast<long>(info.clientRect.top) + event.y;
+  if (x < INT32_MIN || x > INT32_MAX || y < INT32_MIN || y > INT32_MAX) return;
+  layer::InputMouseButton(POINT{static_cast<LONG>(x), static_cast<LONG>(y)}, event.type == ButtonPress);
+  delivered_ = true;
+}
+
+void X11Backend::HandleClientMessage(NativeWindow& w, const XClientMessageEvent& event) {
+  if (event.message_type != atoms_.wmProtocols || event.format != 32) return;
+  if (static_cast<Atom>(event.data.l[0]) != atoms_.wmDeleteWindow) return;
+  layer::InputSysCommand(w.hwnd, SC_CLOSE);
+  delivered_ = true;
+}
+
+void X11Backend::HandleFocus(NativeWindow& w, const XFocusChangeEvent& event) {
+  if (event.window != w.frame || event.serial < focusSerial_) return;  // stale: a newer focus request is on its way
+  if (event.mode == NotifyGrab || event.mode == NotifyUngrab) return;
+  if (event.detail == NotifyPointer || event.detail == NotifyInferior) return;
+  layer::WindowInfo info;
+  if (!layer::GetWindowInfo(w.hwnd, &info) || info.active) return;
+  layer::InputActivate(w.hwnd);
+  delivered_ = true;
+}
+
+void X11Backend::HandleColormap(NativeWindow& w, const XColormapEvent& event) {
+  if (!colours_.palette || event.c_new) return;
+  if (event.state == ColormapUninstalled) {
+    layer::InputPaletteChangedElsewhere();
+  } else {
+    layer::InputPaletteFocus(w.hwnd);
+  }
+  delivered_ = true;
+}
+
+}  // namespace x11

@@ -1,0 +1,169 @@
+// Pictures onto X windows: the layer-drawn windows' pictures from the
+// painter, offscreen GL frames, and background fills, converted to the
+// screen's pixels (channel masks on a true-colour screen, colour cells on a
+// palette screen).
+#include <cairo.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/core/window_queries.h"
+#include "platform/formats/screen_present.h"
+#include "platform/x11/x11_backend.h"
+
+namespace x11 {
+
+namespace {
+
+// An 8-bit channel placed in a visual's channel.
+inline unsigned long Channel(uint8_t value, const ChannelLayout& c) {
+  const unsigned long scaled = c.bits >= 8 ? static_cast<unsigned long>(value) << (c.bits - 8)
+                                           : static_cast<unsigned long>(value) >> (8 - c.bits);
+  return (scaled << c.shift) & c.mask;
+}
+
+uint16_t Wide(uint8_t v) { return static_cast<uint16_t>(v * 257); }
+
+}  // namespace
+
+unsigned long X11Backend::PixelFor(uint8_t r, uint8_t g, uint8_t b) {
+  if (!colours_.palette) {
+    return Channel(r, colours_.red) | Channel(g, colours_.green) | Channel(b, colours_.blue);
+  }
+  const uint32_t key = (static_cast<uint32_t>(r) << 16) | (static_cast<uint32_t>(g) << 8) | b;
+  auto it = colours_.cells.find(key);
+  if (it != colours_.cells.end()) return it->second;
+  // A shared read-only cell of the default colormap; when the colormap is
+  // full, the nearest colour it has.
+  Colormap colormap = DefaultColormap(display_, screen_);
+  XColor colour{};
+  colour.red = Wide(r);
+  colour.green = Wide(g);
+  colour.blue = Wide(b);
+  colour.flags = DoRed | DoGreen | DoBlue;
+  unsigned long pixel = 0;
+  if (XAllocColor(display_, colormap, &colour)) {
+    pixel = colour.pixel;
+  } else {
+    if (colours_.colormap.empty()) {
+      const int cells = std::min(visual_->map_entries, 4096);
+      colours_.colormap.resize(static_cast<size_t>(std::max(cells, 1)));
+      for (size_t i = 0; i < colours_.colormap.size(); ++i) colours_.colormap[i].pixel = i;
+      XQueryColors(display_, colormap, colours_.colormap.data(), static_cast<int>(colours_.colormap.size()));
+    }
+    long best = LONG_MAX;
+    for (const XColor& c : colours_.colormap) {
+      const long dr = (c.red >> 8) - r, dg = (c.green >> 8) - g, db = (c.blue >> 8) - b;
+      const long distance = dr * dr + dg * dg + db * db;
+      if (distance < best) {
+        best = distance;
+        pixel = c.pixel;
+      }
+    }
+  }
+  colours_.cells[key] = pixel;
+  return pixel;
+}
+
+void X11Backend::PutRgb(::Window target, int x, int y, int width, int height, const uint8_t* rgb, size_t stride) {
+  if (width <= 0 || height <= 0) return;
+  bool shared = false;
+  XImage* image = ImageFor(width, height, &shared);
+  if (image == nullptr) return;
+  // The common case written directly: 32-bit pixels in this machine's byte order.
+  const uint32_t probe = 1;
+  const bool hostLsbFirst = *reinterpret_cast<const uint8_t*>(&probe) == 1;
+  const bool direct32 = image->bits_per_pixel == 32 && !colours_.palette &&
+                        (image->byte_order == LSBFirst) == hostLsbFirst;
+  // Pictures are mostly runs of one colour: the last pixel found is kept.
+  uint32_t lastKey = 0xFFFFFFFFu;
+  unsigned long lastPixel = 0;
+  auto pixelOf = [&](const uint8_t* p) {
+    const uint32_t key = (static_cast<uint32_t>(p[0]) << 16) | (static_cast<uint32_t>(p[1]) << 8) | p[2];
+    if (key != lastKey) {
+      lastKey = key;
+      lastPixel = PixelFor(p[0], p[1], p[2]);
+    }
+    return lastPixel;
+  };
+  for (int row = 0; row < height; ++row) {
+    const uint8_t* src = rgb + static_cast<size_t>(row) * stride;
+    char* line = image->data + static_cast<size_t>(row) * static_cast<size_t>(image->bytes_per_line);
+    if (direct32) {
+      uint32_t* out = reinterpret_cast<uint32_t*>(line);
+      for (int col = 0; col < width; ++col, src += 3) out[col] = static_cast<uint32_t>(pixelOf(src));
+    } else if (image->bits_per_pixel == 8) {
+      for (int col = 0; col < width; ++col, src += 3) line[col] = static_cast<char>(pixelOf(src));
+    } else {
+      for (int col = 0; col < width; ++col, src += 3) XPutPixel(image, col, row, pixelOf(src));
+    }
+  }
+  if (gc_ == nullptr) gc_ = XCreateGC(display_, root_, 0, nullptr);
+  if (shared) {
+    XShmPutImage(display_, target, gc_, image, 0, 0, x, y, static_cast<unsigned>(width),
+                 static_cast<unsigned>(height), False);
+    shared_.inUse = true;
+  } else {
+    XPutImage(display_, target, gc_, image, 0, 0, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    XDestroyImage(image);  // frees the data too
+  }
+  XFlush(display_);
+}
+
+void X11Backend::PresentCanvas(HWND root, const RECT& area) {
+  NativeWindow* w = Native(root);
+  cairo_surface_t* surface = canvases_.Find(root);
+  if (w == nullptr || surface == nullptr) return;
+  cairo_surface_flush(surface);
+  const int surfaceWidth = cairo_image_surface_get_width(surface);
+  const int surfaceHeight = cairo_image_surface_get_height(surface);
+  const int left = std::max<int>(0, area.left), top = std::max<int>(0, area.top);
+  const int right = std::min<int>(surfaceWidth, area.right), bottom = std::min<int>(surfaceHeight, area.bottom);
+  if (right <= left || bottom <= top) return;
+  const int stride = cairo_image_surface_get_stride(surface);
+  const unsigned char* data = cairo_image_surface_get_data(surface);
+  const int width = right - left, height = bottom - top;
+  // The layer's own windows look on this screen as they do on the headless
+  // one of the same depth (on a palette screen: through the default palette).
+  std::vector<uint8_t> rgba(static_cast<size_t>(width) * 4);
+  std::vector<uint8_t> rgb(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
+  for (int y = 0; y < height; ++y) {
+    const uint32_t* src = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(top + y) * stride) + left;
+    for (int x = 0; x < width; ++x) {
+      rgba[static_cast<size_t>(x) * 4] = static_cast<uint8_t>(src[x] >> 16);
+      rgba[static_cast<size_t>(x) * 4 + 1] = static_cast<uint8_t>(src[x] >> 8);
+      rgba[static_cast<size_t>(x) * 4 + 2] = static_cast<uint8_t>(src[x]);
+      rgba[static_cast<size_t>(x) * 4 + 3] = 0xFF;
+    }
+    layer::PresentRow(rgba.data(), static_cast<size_t>(width), colours_.palette ? 8 : depth_, nullptr, 0,
+                      &rgb[static_cast<size_t>(y) * static_cast<size_t>(width) * 3]);
+  }
+  PutRgb(w->frame, left, top, width, height, rgb.data(), static_cast<size_t>(width) * 3);
+}
+
+void X11Backend::PaintWindow(HWND hwnd, const RECT& clientArea) {
+  HWND root = nullptr;
+  RECT changed = {};
+  if (canvases_.Paint(hwnd, clientArea, &root, &changed)) PresentCanvas(root, changed);
+}
+
+void X11Backend::FillClient(HWND hwnd, const RECT& clientArea, COLORREF colour) {
+  HWND root = nullptr;
+  RECT changed = {};
+  if (canvases_.Fill(hwnd, clientArea, colour, &root, &changed)) {
+    PresentCanvas(root, changed);
+    return;
+  }
+  // A program window with a class brush: the plain colour.
+  NativeWindow* w = Native(hwnd);
+  if (w == nullptr || w->glChild != 0) return;
+  if (gc_ == nullptr) gc_ = XCreateGC(display_, root_, 0, nullptr);
+  XSetForeground(display_, gc_, PixelFor(GetRValue(colour), GetGValue(colour), GetBValue(colour)));
+  XFillRectangle(display_, w->frame, gc_, clientArea.left, clientArea.top,
+                 static_cast<unsigned>(std::max<LONG>(0, clientArea.right - clientArea.left)),
+                 static_cast<unsigned>(std::max<LONG>(0, clientArea.bottom - clientArea.top)));
+}
+
+}  // namespace x11

@@ -1,0 +1,468 @@
+// The program on a real X server (a private Xvfb), driven with real X input,
+// against the same program run on the headless back-end.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <thread>
+
+#include "tests/app/program_harness.h"
+// Xlib's macros (None, Bool, Status) come after everything they could clash with.
+#include "tests/x11/x11_session.h"
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+namespace {
+
+using x11_test::Geometry;
+using x11_test::Program;
+using x11_test::XServer;
+
+constexpr int kStartMs = 20000;  // generous: CI machines are shared
+const char* const kMainTitle = " Kelvane ";
+const char* const kPanelTitle = "CONTROLES";
+
+// Where the headless back-end puts the two windows on a 1280 x 1024 screen.
+struct Layout {
+  RECT mainClient = {}, panelClient = {};
+};
+
+Layout HeadlessLayout() {
+  headless::Config config;
+  app_test::ProgramOutcome outcome = app_test::RunProgram(config, [] {
+    app_test::SnapAt(50, "start");
+    headless::StopAtTime(100);
+  });
+  Layout layout;
+  if (const app_test::Snapshot* start = outcome.Find("start")) {
+    layout.mainClient = start->mainClient;
+    layout.panelClient = start->panelClient;
+  }
+  return layout;
+}
+
+// The panel's picture as the headless back-end draws it, once it is up,
+// on a 1280 x 1024 screen of the given depth.
+app_test::KeptPicture HeadlessPanel(int depth) {
+  headless::Config config;
+  config.screenDepth = depth;
+  app_test::ProgramOutcome outcome = app_test::RunProgram(config, [] {
+    headless::At(300, [] { app_test::KeepPicture(app_test::Panel(), "panel"); });
+    headless::StopAtTime(400);
+  });
+  const app_test::KeptPicture* panel = outcome.FindPicture("panel");
+  return panel != nullptr ? *panel : app_test::KeptPicture{};
+}
+
+// The frameIndex of the first frame of the undisturbed headless run (on a
+// 1280 x 1024 screen of the given depth) whose picture is this one; 0 when
+// no frame of the whole playback is.
+int HeadlessFrameShowing(int depth, const std::vector<uint8_t>& rgb) {
+  headless::Config config;
+  config.screenDepth = depth;
+  const uint64_t target = app_test::HashPicture(rgb);
+  app_test::ProgramOutcome outcome = app_test::RunProgram(config, [target] {
+    headless::StopWhen([target] {
+      const headless::Frame* frame = headless::LastFrame(app_test::MainWindow());
+      return frame != nullptr && app_test::HashPicture(frame->rgb) == target;
+    });
+    headless::StopAtTime(61000);
+  });
+  for (const app_test::SwapRecord& s : outcome.swaps) {
+    if (s.mainWindow && s.hash == target) return s.frameIndex;
+  }
+  return 0;
+}
+
+// The running program's two windows, once both are on screen.
+struct Windows {
+  Window main = 0, panel = 0;
+  Geometry mainGeometry, panelGeometry;
+};
+
+bool FindWindows(Display* display, Windows* out) {
+  return x11_test::WaitUntil(
+      [&] {
+        out->main = x11_test::FindWindowNamed(display, kMainTitle);
+        out->panel = x11_test::FindWindowNamed(display, kPanelTitle);
+        return out->main != 0 && out->panel != 0 && x11_test::OnScreen(display, out->main) &&
+               x11_test::OnScreen(display, out->panel) &&
+               x11_test::GetGeometry(display, out->main, &out->mainGeometry) &&
+               x11_test::GetGeometry(display, out->panel, &out->panelGeometry);
+      },
+      kStartMs);
+}
+
+// The main window's picture once it stays the same for a while (the
+// playback paused or ended).
+std::vector<uint8_t> SteadyPicture(Display* display, Window window) {
+  int width = 0, height = 0;
+  std::vector<uint8_t> last = x11_test::Grab(display, window, &width, &height);
+  for (int i = 0; i < 50; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(350));
+    std::vector<uint8_t> now = x11_test::Grab(display, window, &width, &height);
+    if (now == last) return now;
+    last = std::move(now);
+  }
+  return {};
+}
+
+// A click at the centre of a control of the panel, given in panel client pixels.
+void ClickPanel(Display* display, const Windows& w, int x, int y) {
+  x11_test::Click(display, w.panelGeometry.x + x, w.panelGeometry.y + y);
+}
+
+// Points inside the panel's two buttons, in its client area ("PAUSA - REST"
+// above "REDRAW"), clear of the hidden buttons at REDRAW's upper left.
+constexpr int kPauseX = 130, kPauseY = 25;   // PAUSA - REST: 10,6 115x16 dialog units
+constexpr int kRedrawX = 130, kRedrawY = 64;  // REDRAW: 10,24 116x16 dialog units
+
+// Moves the panel (from outside, as a user drags it) off the main window,
+// whose whole picture can then be read back: the server keeps nothing of a
+// window where another covers it.
+void MovePanelAside(Display* display, Windows* w) {
+  const int x = w->mainGeometry.x + w->mainGeometry.width + 20;
+  XMoveWindow(display, w->panel, x, w->panelGeometry.y);
+  XSync(display, False);
+  x11_test::WaitUntil(
+      [&] { return x11_test::GetGeometry(display, w->panel, &w->panelGeometry) && w->panelGeometry.x == x; }, 5000);
+}
+
+int ExitOnEsc(Display* display, const Windows& w, Program& program) {
+  // A user gives the main window the focus with a click, then presses Esc.
+  x11_test::Click(display, w.mainGeometry.x + 5, w.mainGeometry.y + 5);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  x11_test::PressKey(display, XK_Escape);
+  int status = -100;
+  if (!program.WaitForExit(10000, &status)) return -100;
+  return status;
+}
+
+TEST(X11Program, WindowsAppearWithTheirTitlesPlacesSizesAndProperties) {
+  XServer server;
+  ASSERT_TRUE(server.Running());
+  Program program(x11_test::ProgramPath(), server.Name());
+  Display* d = server.display();
+  Windows w;
+  ASSERT_TRUE(FindWindows(d, &w)) << program.Stderr();
+  const Layout reference = HeadlessLayout();
+
+  // Client areas exactly where and as large as the layer has them headless.
+  EXPECT_EQ(w.mainGeometry.x, reference.mainClient.left);
+  EXPECT_EQ(w.mainGeometry.y, reference.mainClient.top);
+  EXPECT_EQ(w.mainGeometry.width, reference.mainClient.right - reference.mainClient.left);
+  EXPECT_EQ(w.mainGeometry.height, reference.mainClient.bottom - reference.mainClient.top);
+  EXPECT_EQ(w.mainGeometry.width, 811);  // an 819 x 819 window on a 1024-pixel-high screen
+  EXPECT_EQ(w.panelGeometry.x, reference.panelClient.left);
+  EXPECT_EQ(w.panelGeometry.y, reference.panelClient.top);
+  EXPECT_EQ(w.panelGeometry.width, reference.panelClient.right - reference.panelClient.left);
+  EXPECT_EQ(w.panelGeometry.height, reference.panelClient.bottom - reference.panelClient.top);
+
+  EXPECT_EQ(x11_test::Property(d, w.main, "_NET_WM_NAME", "UTF8_STRING"), kMainTitle);
+  XClassHint hint{};
+  ASSERT_TRUE(XGetClassHint(d, w.main, &hint));
+  EXPECT_STREQ(hint.res_name, "kelvane");
+  EXPECT_STREQ(hint.res_class, "Kelvane");
+  XFree(hint.res_name);
+  XFree(hint.res_class);
+  Window owner = 0;
+  ASSERT_TRUE(XGetTransientForHint(d, w.panel, &owner));
+  EXPECT_EQ(owner, w.main);
+  // The panel cannot be resized; the main window can (the program undoes it).
+  XSizeHints hints{};
+  long supplied = 0;
+  ASSERT_TRUE(XGetWMNormalHints(d, w.panel, &hints, &supplied));
+  EXPECT_TRUE((hints.flags & PMinSize) && (hints.flags & PMaxSize));
+  EXPECT_EQ(hints.min_width, w.panelGeometry.width);
+  EXPECT_EQ(hints.max_height, w.panelGeometry.height);
+  EXPECT_EQ(hints.win_gravity, StaticGravity);
+  ASSERT_TRUE(XGetWMNormalHints(d, w.main, &hints, &supplied));
+  EXPECT_FALSE(hints.flags & PMaxSize);
+  // The icon: 32 x 32 ARGB.
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  ASSERT_EQ(XGetWindowProperty(d, w.main, XInternAtom(d, "_NET_WM_ICON", False), 0, 2 + 32 * 32, False, XA_CARDINAL,
+                               &type, &format, &count, &after, &data),
+            Success);
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(count, 2u + 32 * 32);
+  EXPECT_EQ(reinterpret_cast<long*>(data)[0], 32);
+  XFree(data);
+
+  EXPECT_EQ(ExitOnEsc(d, w, program), 0) << program.Stderr();
+  EXPECT_EQ(program.Stderr(), "");  // no protocol error on the way
+}
+
+// The layer draws the panel the same way in both homes (the same painter
+// into an image, which the X11 back-end puts on its window as it is).
+TEST(X11Program, ThePanelIsTheHeadlessPanelPixelForPixel) {
+  for (const char* screen : {"1280x1024x24", "1280x1024x8"}) {
+    SCOPED_TRACE(screen);
+    const int depth = std::string(screen).substr(10) == "24" ? 24 : 8;
+    XServer server(screen);
+    ASSERT_TRUE(server.Running());
+    Program program(x11_test::ProgramPath(), server.Name());
+    Display* d = server.display();
+    Windows w;
+    ASSERT_TRUE(FindWindows(d, &w)) << program.Stderr();
+    const app_test::KeptPicture expected = HeadlessPanel(depth);
+    ASSERT_EQ(expected.width, w.panelGeometry.width);
+    ASSERT_EQ(expected.height, w.panelGeometry.height);
+    std::vector<uint8_t> shown;
+    const bool same = x11_test::WaitUntil(
+        [&] {
+          int width = 0, height = 0;
+          shown = x11_test::Grab(d, w.panel, &width, &height);
+          return shown == expected.rgb;
+        },
+        5000);
+    if (!same && shown.size() == expected.rgb.size()) {
+      size_t differing = 0;
+      for (size_t i = 0; i < shown.size(); i += 3) differing += shown[i] != expected.rgb[i] ||
+                                                                shown[i + 1] != expected.rgb[i + 1] ||
+                                                                shown[i + 2] != expected.rgb[i + 2];
+      ADD_FAILURE() << differing << " of " << shown.size() / 3 << " pixels differ";
+    } else {
+      EXPECT_TRUE(same) << "the panel's picture could not be read back";
+    }
+    EXPECT_EQ(ExitOnEsc(d, w, program), 0) << program.Stderr();
+  }
+}
+
+TEST(X11Program, PausedPictureIsTheHeadlessFrameAndRedrawRestarts) {
+  XServer server;
+  ASSERT_TRUE(server.Running());
+  Program program(x11_test::ProgramPath(), server.Name());
+  Display* d = server.display();
+  Windows w;
+  ASSERT_TRUE(FindWindows(d, &w)) << program.Stderr();
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  ClickPanel(d, w, kPauseX, kPauseY);
+  MovePanelAside(d, &w);
+  std::vector<uint8_t> paused = SteadyPicture(d, w.main);
+  ASSERT_FALSE(paused.empty()) << "the picture never stopped changing after PAUSA - REST";
+  EXPECT_GT(HeadlessFrameShowing(24, paused), 1) << "the paused picture is none of the headless frames";
+
+  // REDRAW while paused: the frame from entry 0, and still paused.
+  ClickPanel(d, w, kRedrawX, kRedrawY);
+  std::vector<uint8_t> restarted = SteadyPicture(d, w.main);
+  EXPECT_EQ(HeadlessFrameShowing(24, restarted), 1);
+
+  // The close box ends the program with status 0.
+  x11_test::SendDeleteWindow(d, w.main);
+  int status = -100;
+  ASSERT_TRUE(program.WaitForExit(10000, &status)) << program.Stderr();
+  EXPECT_EQ(status, 0) << program.Stderr();
+}
+
+TEST(X11Program, ClosingThePanelHidesItAndThePlaybackGoesOn) {
+  XServer server;
+  ASSERT_TRUE(server.Running());
+  Program program(x11_test::ProgramPath(), server.Name());
+  Display* d = server.display();
+  Windows w;
+  ASSERT_TRUE(FindWindows(d, &w)) << program.Stderr();
+
+  x11_test::SendDeleteWindow(d, w.panel);
+  EXPECT_TRUE(x11_test::WaitUntil([&] { return !x11_test::OnScreen(d, w.panel); }, 5000));
+  int width = 0, height = 0;
+  const std::vector<uint8_t> before = x11_test::Grab(d, w.main, &width, &height);
+  EXPECT_TRUE(x11_test::WaitUntil(
+      [&] { return x11_test::Grab(d, w.main, &width, &height) != before; }, 5000));
+  // Esc sent by another client is taken like a typed one.
+  x11_test::SendKey(d, w.main, XK_Escape);
+  int status = -100;
+  ASSERT_TRUE(program.WaitForExit(10000, &status)) << program.Stderr();
+  EXPECT_EQ(status, 0) << program.Stderr();
+}
+
+TEST(X11Program, AResizeFromOutsideIsUndone) {
+  XServer server;
+  ASSERT_TRUE(server.Running());
+  Program program(x11_test::ProgramPath(), server.Name());
+  Display* d = server.display();
+  Windows w;
+  ASSERT_TRUE(FindWindows(d, &w)) << program.Stderr();
+
+  for (Window target : {w.main, w.panel}) {
+    Geometry before;
+    ASSERT_TRUE(x11_test::GetGeometry(d, target, &before));
+    XResizeWindow(d, target, 300, 200);
+    XSync(d, False);
+    Geometry now;
+    EXPECT_TRUE(x11_test::WaitUntil(
+        [&] {
+          return x11_test::GetGeometry(d, target, &now) && now.width == before.width &&
+                 now.height == before.height && now.x == before.x && now.y == before.y;
+        },
+        5000))
+        << "now " << now.width << "x" << now.height << "+" << now.x << "+" << now.y;
+  }
+  EXPECT_EQ(ExitOnEsc(d, w, program), 0) << program.Stderr();
+}
+
+// Screens where the program draws with Mesa offscreen and the back-end puts
+// each frame on the window: an 8-bit palette screen (the picture through the
+// realised palette) and a true-colour server without GLX.
+TEST(X11Program, ProtocolErrorsAreReportedAndTheProgramGoesOn) {
+  XServer server;
+  ASSERT_TRUE(server.Running());
+  Program program(x11_test::ProgramPath(), server.Name());
+  Display* d = server.display();
+  Windows w;
+  ASSERT_TRUE(FindWindows(d, &w)) << program.Stderr();
+
+  // Another client destroys the panel's X window: every later request of
+  // the program about it fails (at the latest when the program ends).
+  XDestroyWindow(d, w.panel);
+  XSync(d, False);
+  int width = 0, height = 0;
+  const std::vector<uint8_t> before = x11_test::Grab(d, w.main, &width, &height);
+  EXPECT_TRUE(x11_test::WaitUntil([&] { return x11_test::Grab(d, w.main, &width, &height) != before; }, 5000))
+      << "the playback stopped";
+  EXPECT_EQ(ExitOnEsc(d, w, program), 0) << program.Stderr();
+  const std::string text = program.Stderr();
+  EXPECT_NE(text.find("kelvane: X protocol error: BadWindow"), std::string::npos) << text;
+  size_t lines = 0;
+  for (size_t at = 0; (at = text.find('\n', at)) != std::string::npos; ++at) ++lines;
+  size_t reports = 0;
+  for (size_t at = 0; (at = text.find("kelvane: X protocol error: ", at)) != std::string::npos; ++at) ++reports;
+  EXPECT_EQ(lines, reports) << "every line reports one error: " << text;
+}
+
+TEST(X11ProgramDrawnOffscreen, ShowsTheHeadlessPictureAndAnswersThePanelAndEsc) {
+  struct Case {
+    const char* screen;
+    std::vector<std::string> options;
+    int depth;
+  };
+  for (const Case& c : {Case{"1280x1024x8", {}, 8}, Case{"1280x1024x24", {"-extension", "GLX"}, 24}}) {
+    SCOPED_TRACE(c.screen);
+    XServer server(c.screen, c.options);
+    ASSERT_TRUE(server.Running());
+    Program program(x11_test::ProgramPath(), server.Name());
+    Display* d = server.display();
+    Windows w;
+    ASSERT_TRUE(FindWindows(d, &w)) << program.Stderr();
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    ClickPanel(d, w, kPauseX, kPauseY);
+    MovePanelAside(d, &w);
+    std::vector<uint8_t> paused = SteadyPicture(d, w.main);
+    ASSERT_FALSE(paused.empty()) << "the picture never stopped changing after PAUSA - REST";
+    EXPECT_GT(HeadlessFrameShowing(c.depth, paused), 0) << "the paused picture is none of the headless frames";
+    EXPECT_EQ(ExitOnEsc(d, w, program), 0) << program.Stderr();
+    EXPECT_EQ(program.Stderr(), "");
+  }
+}
+
+TEST(X11ProgramUnderAWindowManager, DecoratedFixedSizeAndTheCloseBoxEndsIt) {
+  XServer server;
+  ASSERT_TRUE(server.Running());
+  ASSERT_TRUE(server.StartWindowManager());
+  Program program(x11_test::ProgramPath(), server.Name());
+  Display* d = server.display();
+  Windows w;
+  ASSERT_TRUE(FindWindows(d, &w)) << program.Stderr();
+  const Layout reference = HeadlessLayout();
+
+  // Reparented into the window manager's frame, with the client area where
+  // the layer put it and at its size.
+  Window root = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  ASSERT_TRUE(XQueryTree(d, w.main, &root, &parent, &children, &count));
+  if (children != nullptr) XFree(children);
+  EXPECT_NE(parent, root);
+  EXPECT_EQ(w.mainGeometry.width, reference.mainClient.right - reference.mainClient.left);
+  EXPECT_EQ(w.mainGeometry.height, reference.mainClient.bottom - reference.mainClient.top);
+  EXPECT_EQ(w.mainGeometry.x, reference.mainClient.left);
+  EXPECT_EQ(w.mainGeometry.y, reference.mainClient.top);
+
+  // A resize through the window manager is undone by the program.
+  XResizeWindow(d, w.main, 500, 400);
+  XSync(d, False);
+  Geometry now;
+  EXPECT_TRUE(x11_test::WaitUntil(
+      [&] {
+        return x11_test::GetGeometry(d, w.main, &now) && now.width == w.mainGeometry.width &&
+               now.height == w.mainGeometry.height && now.x == w.mainGeometry.x && now.y == w.mainGeometry.y;
+      },
+      5000))
+      << "now " << now.width << "x" << now.height << "+" << now.x << "+" << now.y;
+
+  // Minimised by the window manager: the owned panel goes with it; restored,
+  // both come back, the main window at its place and size.
+  XIconifyWindow(d, w.main, DefaultScreen(d));
+  XSync(d, False);
+  EXPECT_TRUE(x11_test::WaitUntil(
+      [&] { return !x11_test::OnScreen(d, w.main) && !x11_test::OnScreen(d, w.panel); }, 5000));
+  XMapWindow(d, w.main);
+  XSync(d, False);
+  EXPECT_TRUE(x11_test::WaitUntil(
+      [&] { return x11_test::OnScreen(d, w.main) && x11_test::OnScreen(d, w.panel); }, 5000));
+  // (The window manager may animate the restore: wait for where it ends.)
+  Geometry restored;
+  EXPECT_TRUE(x11_test::WaitUntil(
+      [&] {
+        return x11_test::GetGeometry(d, w.main, &restored) && restored.x == w.mainGeometry.x &&
+               restored.y == w.mainGeometry.y && restored.width == w.mainGeometry.width &&
+               restored.height == w.mainGeometry.height;
+      },
+      5000))
+      << "restored at " << restored.width << "x" << restored.height << "+" << restored.x << "+" << restored.y;
+
+  // The window manager's close box: _NET_CLOSE_WINDOW asks it to close the window.
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = w.main;
+  event.xclient.message_type = XInternAtom(d, "_NET_CLOSE_WINDOW", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = CurrentTime;
+  event.xclient.data.l[1] = 2;  // from a pager or the user
+  XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+  XSync(d, False);
+  int status = -100;
+  ASSERT_TRUE(program.WaitForExit(10000, &status)) << program.Stderr();
+  EXPECT_EQ(status, 0) << program.Stderr();
+}
+
+TEST(X11ProgramWithoutADisplay, SaysSoInOneLineAndEndsWithStatus1) {
+  struct Case {
+    std::string display;
+    std::string named;  // what the message names
+  };
+  for (const Case& c : {Case{"", "DISPLAY is not set"}, Case{":64999", ":64999"}}) {
+    Program program(x11_test::ProgramPath(), c.display);
+    int status = -100;
+    ASSERT_TRUE(program.WaitForExit(10000, &status));
+    EXPECT_EQ(status, 1);
+    const std::string text = program.Stderr();
+    EXPECT_NE(text.find(c.named), std::string::npos) << text;
+    EXPECT_NE(text.find("xvfb-run"), std::string::npos) << text;
+    EXPECT_EQ(text.find('\n'), text.size() - 1) << "not one line: " << text;
+  }
+}
+
+TEST(X11ProgramLosingItsServer, EndsWithOneLineAndStatus1) {
+  XServer server;
+  ASSERT_TRUE(server.Running());
+  Program program(x11_test::ProgramPath(), server.Name());
+  Windows w;
+  ASSERT_TRUE(FindWindows(server.display(), &w)) << program.Stderr();
+  server.Kill();
+  const auto killed = std::chrono::steady_clock::now();
+  int status = -100;
+  ASSERT_TRUE(program.WaitForExit(5000, &status));
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - killed);
+  EXPECT_EQ(status, 1);
+  EXPECT_LT(took.count(), 1000);
+  const std::string text = program.Stderr();
+  EXPECT_NE(text.find("lost the connection"), std::string::npos) << text;
+  EXPECT_EQ(text.find('\n'), text.size() - 1) << "not one line: " << text;
+}
+
+}  // namespace

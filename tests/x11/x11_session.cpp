@@ -1,0 +1,349 @@
+#include "tests/x11/x11_session.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace x11_test {
+
+namespace {
+
+// The test's own connection must not die with the server it may kill.
+int IgnoreIoError(Display*) {
+  std::fprintf(stderr, "x11 test: connection to the test server lost\n");
+  std::_Exit(99);
+}
+int IgnoreProtocolError(Display*, XErrorEvent*) { return 0; }
+
+pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& environment, int stdoutFd,
+            int stderrFd) {
+  const pid_t pid = fork();
+  if (pid != 0) return pid;
+  setpgid(0, 0);
+  for (const std::string& e : environment) putenv(const_cast<char*>(e.c_str()));
+  if (stdoutFd >= 0) dup2(stdoutFd, 1);
+  if (stderrFd >= 0) dup2(stderrFd, 2);
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  execvp(args[0], args.data());
+  std::fprintf(stderr, "cannot start %s\n", args[0]);
+  _exit(127);
+}
+
+void KillAndReap(pid_t pid) {
+  if (pid <= 0) return;
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+}
+
+std::string TempPath(const char* stem) {
+  const char* dir = std::getenv("TMPDIR");
+  std::string path = std::string(dir != nullptr && *dir ? dir : "/tmp") + "/" + stem + "-XXXXXX";
+  std::vector<char> buffer(path.begin(), path.end());
+  buffer.push_back('\0');
+  const int fd = mkstemp(buffer.data());
+  if (fd >= 0) close(fd);
+  return buffer.data();
+}
+
+}  // namespace
+
+XServer::XServer(const std::string& screen, const std::vector<std::string>& options) {
+  int fds[2];
+  if (pipe(fds) != 0) return;
+  const int devnull = open("/dev/null", O_WRONLY);
+  std::vector<std::string> argv = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen,
+                                   "-nolisten", "tcp", "-noreset"};
+  argv.insert(argv.end(), options.begin(), options.end());
+  server_ = Spawn(argv, {}, devnull, devnull);
+  close(fds[1]);
+  if (devnull >= 0) close(devnull);
+  // Xvfb writes its display number and a newline when it is ready.
+  std::string number;
+  pollfd p = {fds[0], POLLIN, 0};
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (number.find('\n') == std::string::npos && std::chrono::steady_clock::now() < end) {
+    if (poll(&p, 1, 200) <= 0) continue;
+    char c[16];
+    const ssize_t n = read(fds[0], c, sizeof c);
+    if (n <= 0) break;
+    number.append(c, static_cast<size_t>(n));
+  }
+  close(fds[0]);
+  if (number.find('\n') == std::string::npos) return;
+  name_ = ":" + number.substr(0, number.find('\n'));
+  display_ = XOpenDisplay(name_.c_str());
+  if (display_ != nullptr) {
+    XSetIOErrorHandler(IgnoreIoError);
+    XSetErrorHandler(IgnoreProtocolError);
+  }
+}
+
+XServer::~XServer() {
+  KillAndReap(windowManager_);
+  if (display_ != nullptr && server_ > 0) XCloseDisplay(display_);
+  KillAndReap(server_);
+}
+
+bool XServer::StartWindowManager() {
+  if (display_ == nullptr) return false;
+  const int devnull = open("/dev/null", O_WRONLY);
+  windowManager_ = Spawn({"openbox", "--sm-disable"}, {"DISPLAY=" + name_}, devnull, devnull);
+  if (devnull >= 0) close(devnull);
+  const Atom check = XInternAtom(display_, "_NET_SUPPORTING_WM_CHECK", False);
+  return WaitUntil(
+      [&] {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        const bool found = XGetWindowProperty(display_, DefaultRootWindow(display_), check, 0, 1, False, XA_WINDOW,
+                                              &type, &format, &count, &after, &data) == Success &&
+                           count == 1;
+        if (data != nullptr) XFree(data);
+        return found;
+      },
+      10000);
+}
+
+void XServer::Kill() {
+  // The test's connection goes first, so that nothing of the test touches a dead server.
+  if (display_ != nullptr) {
+    XCloseDisplay(display_);
+    display_ = nullptr;
+  }
+  KillAndReap(windowManager_);
+  windowManager_ = -1;
+  KillAndReap(server_);
+  server_ = -1;
+}
+
+Program::Program(const std::string& path, const std::string& display, const std::vector<std::string>& environment) {
+  stderrPath_ = TempPath("kelvane-stderr");
+  const int err = open(stderrPath_.c_str(), O_WRONLY | O_TRUNC);
+  std::vector<std::string> env = environment;
+  env.push_back(display.empty() ? "DISPLAY=" : "DISPLAY=" + display);
+  const int devnull = open("/dev/null", O_WRONLY);
+  pid_ = fork();
+  if (pid_ == 0) {
+    setpgid(0, 0);
+    if (display.empty()) unsetenv("DISPLAY");
+    for (const std::string& e : env) {
+      if (e != "DISPLAY=") putenv(const_cast<char*>(e.c_str()));
+    }
+    dup2(devnull, 1);
+    dup2(err, 2);
+    execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  if (err >= 0) close(err);
+  if (devnull >= 0) close(devnull);
+}
+
+Program::~Program() {
+  if (pid_ > 0) KillAndReap(pid_);
+  if (!stderrPath_.empty()) unlink(stderrPath_.c_str());
+}
+
+bool Program::WaitForExit(int timeoutMs, int* exitStatus) {
+  if (pid_ <= 0) return false;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    int status = 0;
+    const pid_t done = waitpid(pid_, &status, WNOHANG);
+    if (done == pid_) {
+      pid_ = -1;
+      *exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+      return true;
+    }
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+std::string Program::Stderr() const {
+  std::ifstream in(stderrPath_);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+bool WaitUntil(const std::function<bool()>& condition, int timeoutMs) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    if (condition()) return true;
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+std::string ProgramPath() {
+  char self[4096] = "";
+  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  std::string path(self, n > 0 ? static_cast<size_t>(n) : 0);
+  // Test executables live in build/tests/, the program in build/.
+  path = path.substr(0, path.rfind('/'));
+  path = path.substr(0, path.rfind('/'));
+  return path + "/kelvane";
+}
+
+std::string Property(Display* display, Window window, const char* name, const char* type) {
+  Atom actual = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::string out;
+  if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 1024, False,
+                         XInternAtom(display, type, False), &actual, &format, &count, &after, &data) == Success &&
+      data != nullptr && format == 8) {
+    out.assign(reinterpret_cast<char*>(data), count);
+  }
+  if (data != nullptr) XFree(data);
+  return out;
+}
+
+namespace {
+
+Window FindIn(Display* display, Window parent, const std::string& title) {
+  Window root = 0, up = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  if (!XQueryTree(display, parent, &root, &up, &children, &count)) return 0;
+  Window found = 0;
+  for (unsigned int i = 0; i < count && found == 0; ++i) {
+    char* name = nullptr;
+    if (XFetchName(display, children[i], &name) && name != nullptr) {
+      if (title == name) found = children[i];
+      XFree(name);
+    }
+    if (found == 0) found = FindIn(display, children[i], title);
+  }
+  if (children != nullptr) XFree(children);
+  return found;
+}
+
+}  // namespace
+
+Window FindWindowNamed(Display* display, const std::string& title) {
+  return FindIn(display, DefaultRootWindow(display), title);
+}
+
+bool GetGeometry(Display* display, Window window, Geometry* out) {
+  XWindowAttributes attributes;
+  if (!XGetWindowAttributes(display, window, &attributes)) return false;
+  Window child = 0;
+  if (!XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &out->x, &out->y, &child))
+    return false;
+  out->width = attributes.width;
+  out->height = attributes.height;
+  return true;
+}
+
+bool OnScreen(Display* display, Window window) {
+  XWindowAttributes attributes;
+  return XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
+}
+
+void Click(Display* display, int x, int y) {
+  XTestFakeMotionEvent(display, DefaultScreen(display), x, y, CurrentTime);
+  XTestFakeButtonEvent(display, 1, True, CurrentTime);
+  XTestFakeButtonEvent(display, 1, False, CurrentTime);
+  XSync(display, False);
+}
+
+void PressKey(Display* display, unsigned long keysym) {
+  const KeyCode code = XKeysymToKeycode(display, keysym);
+  XTestFakeKeyEvent(display, code, True, CurrentTime);
+  XTestFakeKeyEvent(display, code, False, CurrentTime);
+  XSync(display, False);
+}
+
+void SendKey(Display* display, Window window, unsigned long keysym) {
+  XEvent event{};
+  event.xkey.type = KeyPress;
+  event.xkey.display = display;
+  event.xkey.window = window;
+  event.xkey.root = DefaultRootWindow(display);
+  event.xkey.keycode = XKeysymToKeycode(display, keysym);
+  event.xkey.same_screen = True;
+  XSendEvent(display, window, True, KeyPressMask, &event);
+  event.xkey.type = KeyRelease;
+  XSendEvent(display, window, True, KeyReleaseMask, &event);
+  XSync(display, False);
+}
+
+void SendDeleteWindow(Display* display, Window window) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display, window, False, NoEventMask, &event);
+  XSync(display, False);
+}
+
+std::vector<uint8_t> GrabArea(Display* display, Window window, int x, int y, int width, int height) {
+  std::vector<uint8_t> rgb;
+  if (width <= 0 || height <= 0) return rgb;
+  XImage* image = XGetImage(display, window, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                            AllPlanes, ZPixmap);
+  if (image == nullptr) return rgb;
+  XWindowAttributes attributes;
+  XGetWindowAttributes(display, window, &attributes);
+  const bool cells = attributes.visual->c_class == PseudoColor || attributes.visual->c_class == GrayScale;
+  std::vector<XColor> colormap;
+  if (cells) {
+    colormap.resize(static_cast<size_t>(attributes.visual->map_entries));
+    for (size_t i = 0; i < colormap.size(); ++i) colormap[i].pixel = i;
+    const Colormap map = attributes.colormap != 0 ? attributes.colormap : DefaultColormap(display, 0);
+    XQueryColors(display, map, colormap.data(), static_cast<int>(colormap.size()));
+  }
+  rgb.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
+  for (int row = 0; row < height; ++row) {
+    for (int col = 0; col < width; ++col) {
+      const unsigned long pixel = XGetPixel(image, col, row);
+      uint8_t* out = &rgb[(static_cast<size_t>(row) * static_cast<size_t>(width) + static_cast<size_t>(col)) * 3];
+      if (cells) {
+        const XColor& c = colormap[pixel % colormap.size()];
+        out[0] = static_cast<uint8_t>(c.red >> 8);
+        out[1] = static_cast<uint8_t>(c.green >> 8);
+        out[2] = static_cast<uint8_t>(c.blue >> 8);
+      } else {
+        out[0] = static_cast<uint8_t>((pixel & image->red_mask) >> 16);
+        out[1] = static_cast<uint8_t>((pixel & image->green_mask) >> 8);
+        out[2] = static_cast<uint8_t>(pixel & image->blue_mask);
+      }
+    }
+  }
+  XDestroyImage(image);
+  return rgb;
+}
+
+std::vector<uint8_t> Grab(Display* display, Window window, int* width, int* height) {
+  Geometry g;
+  if (!GetGeometry(display, window, &g)) {
+    *width = *height = 0;
+    return {};
+  }
+  *width = g.width;
+  *height = g.height;
+  return GrabArea(display, window, 0, 0, g.width, g.height);
+}
+
+}  // namespace x11_test

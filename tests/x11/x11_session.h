@@ -1,0 +1,96 @@
+// End-to-end test support: a private X server (Xvfb on a display number it
+// picks itself), optionally a window manager, the program as a child process
+// on it, and real X input (XTest clicks and keys, client messages) from the
+// test's own connection.
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace x11_test {
+
+// A private Xvfb ("-displayfd": it names its own free display), killed when
+// the object goes.
+class XServer {
+ public:
+  // `screen` as Xvfb's -screen takes it, e.g. "1280x1024x24"; `options`
+  // are further Xvfb options (e.g. {"-extension", "GLX"} for a server without GLX).
+  explicit XServer(const std::string& screen = "1280x1024x24", const std::vector<std::string>& options = {});
+  ~XServer();
+  XServer(const XServer&) = delete;
+  XServer& operator=(const XServer&) = delete;
+
+  bool Running() const { return display_ != nullptr; }
+  const std::string& Name() const { return name_; }  // e.g. ":5"
+  Display* display() const { return display_; }
+  // Starts openbox on the server; true once it manages the screen.
+  bool StartWindowManager();
+  // Kills the server at once (SIGKILL).
+  void Kill();
+
+ private:
+  pid_t server_ = -1;
+  pid_t windowManager_ = -1;
+  std::string name_;
+  Display* display_ = nullptr;
+};
+
+// The program (build/kelvane) as a child process.
+class Program {
+ public:
+  // Starts `path` with DISPLAY set to `display` (unset when empty) and the
+  // given extra environment; standard error is kept for Stderr().
+  Program(const std::string& path, const std::string& display, const std::vector<std::string>& environment = {});
+  ~Program();  // kills it if it still runs
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  // Waits up to timeoutMs for the end; true when it ended (status in *exitStatus,
+  // or -signal when killed by one).
+  bool WaitForExit(int timeoutMs, int* exitStatus);
+  std::string Stderr() const;
+  pid_t pid() const { return pid_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string stderrPath_;
+};
+
+// Polls `condition` every 20 ms until it holds or timeoutMs passes.
+bool WaitUntil(const std::function<bool()>& condition, int timeoutMs);
+
+// The path of build/kelvane beside the tests (from the test executable's place).
+std::string ProgramPath();
+
+struct Geometry {
+  int x = 0, y = 0;          // root coordinates of the window's origin
+  int width = 0, height = 0;
+};
+
+// The client window with this WM_NAME (searched through every level of the
+// tree, so it is found under a window manager's frame too); 0 when none.
+Window FindWindowNamed(Display* display, const std::string& title);
+bool GetGeometry(Display* display, Window window, Geometry* out);
+bool OnScreen(Display* display, Window window);
+std::string Property(Display* display, Window window, const char* name, const char* type);
+
+// Real input through XTest: a left click at root coordinates, a key.
+void Click(Display* display, int x, int y);
+void PressKey(Display* display, unsigned long keysym);
+// A key event sent to a window by another client (as automation tools and
+// window managers send them), not typed.
+void SendKey(Display* display, Window window, unsigned long keysym);
+// What a close box sends: WM_PROTOCOLS / WM_DELETE_WINDOW.
+void SendDeleteWindow(Display* display, Window window);
+
+// The window's picture as the X server holds it: RGB, top row first (colour
+// cells looked up on palette screens). Empty when it cannot be read.
+std::vector<uint8_t> Grab(Display* display, Window window, int* width, int* height);
+// A part of it (window coordinates).
+std::vector<uint8_t> GrabArea(Display* display, Window window, int x, int y, int width, int height);
+
+}  // namespace x11_test
