@@ -42,6 +42,7 @@ struct OfferedFormat {
 struct OffscreenBuffer {
   int width = 0, height = 0;
   std::vector<uint8_t> rgba;
+  bool stale = false;  // the window's size changed since it was made
 };
 
 // The X side of one top-level window of the core.
@@ -169,6 +170,9 @@ class X11Backend : public layer::Backend {
   void Restack();
   void Focus(NativeWindow& w);
   void PresentOffscreen(NativeWindow& w, const PALETTEENTRY* palette, int paletteSize);
+  // Brings offscreen buffers to their windows' client sizes (rebinding the
+  // current context when its buffer changes).
+  void FitOffscreenBuffers();
   void PresentCanvas(HWND root, const RECT& area);
   GC gc_ = nullptr;  // for puts and plain fills
   SharedImage shared_;

@@ -149,6 +149,7 @@ int64_t X11Backend::NowMs() {
 
 void X11Backend::Wait(int64_t deadlineMs) {
   delivered_ = false;
+  FitOffscreenBuffers();
   for (;;) {
     // XPending also sends what the program asked of the server so far.
     while (XPending(display_) > 0) {

@@ -84,6 +84,12 @@ void X11Backend::HandleEvent(XEvent& event) {
   bool isGlChild = false;
   NativeWindow* w = NativeOfX(event.xany.window, &isGlChild);
   if (w == nullptr) return;
+  // What happened to a window's structure only the server can say; the same
+  // notifications sent by another client are ignored.
+  if (event.xany.send_event &&
+      (event.type == MapNotify || event.type == UnmapNotify || event.type == ReparentNotify)) {
+    return;
+  }
   switch (event.type) {
     case Expose: {
       const XExposeEvent& e = event.xexpose;
@@ -122,13 +128,25 @@ void X11Backend::HandleEvent(XEvent& event) {
 }
 
 void X11Backend::HandleConfigure(NativeWindow& w, const XConfigureEvent& event) {
+  if (w.glChild != 0 && event.window == w.glChild) {
+    // The GL child fills the client area; whoever moved or sized it, it goes back.
+    if (event.send_event) return;
+    const int width = std::max<int>(1, w.client.right - w.client.left);
+    const int height = std::max<int>(1, w.client.bottom - w.client.top);
+    if (event.x != 0 || event.y != 0 || event.width != width || event.height != height) {
+      XMoveResizeWindow(display_, w.glChild, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    }
+    return;
+  }
   if (event.window != w.frame) return;
   if (event.serial < w.configureSerial) return;  // about a request of ours that a newer one replaced
   layer::WindowInfo info;
   if (!layer::GetWindowInfo(w.hwnd, &info) || info.minimized || !info.visible) return;
   const RECT& c = info.clientRect;
   const RECT& outer = info.windowRect;
-  if (event.width != c.right - c.left || event.height != c.bottom - c.top) {
+  // A size comes only from the server's own notifications: window managers
+  // send ones of their own (ICCCM) only to tell a reparented window where it is.
+  if (!event.send_event && (event.width != c.right - c.left || event.height != c.bottom - c.top)) {
     if (info.style & WS_THICKFRAME) {
       // A sizing frame: the core (and the program) hear of the new size.
       const int width = event.width + (c.left - outer.left) + (outer.right - c.right);
@@ -146,15 +164,17 @@ void X11Backend::HandleConfigure(NativeWindow& w, const XConfigureEvent& event) 
       w.configureSerial = LastRequest(display_);
     }
   }
-  // Root coordinates come in events the window manager sends, or in the
-  // server's own while the window is not reparented.
-  if (event.send_event || w.parent == root_) {
-    if (layer::GetWindowInfo(w.hwnd, &info) && (event.x != info.clientRect.left || event.y != info.clientRect.top)) {
-      w.client = RECT{event.x, event.y, event.x + event.width, event.y + event.height};
-      layer::InputNativeMove(w.hwnd, event.x - (info.clientRect.left - info.windowRect.left),
-                             event.y - (info.clientRect.top - info.windowRect.top));
-      delivered_ = true;
-    }
+  // Root coordinates: in the server's own notifications while the window is
+  // a child of the root, else in those its window manager sends.
+  const bool rootCoordinates = w.parent == root_ ? !event.send_event : event.send_event;
+  if (rootCoordinates && layer::GetWindowInfo(w.hwnd, &info) &&
+      (event.x != info.clientRect.left || event.y != info.clientRect.top)) {
+    const int width = info.clientRect.right - info.clientRect.left;
+    const int height = info.clientRect.bottom - info.clientRect.top;
+    w.client = RECT{event.x, event.y, event.x + width, event.y + height};
+    layer::InputNativeMove(w.hwnd, event.x - (info.clientRect.left - info.windowRect.left),
+                           event.y - (info.clientRect.top - info.windowRect.top));
+    delivered_ = true;
   }
 }
 

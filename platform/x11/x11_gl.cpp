@@ -62,7 +62,10 @@ PIXELFORMATDESCRIPTOR DescribeVisual(Display* display, XVisualInfo* visual) {
   return pfd;
 }
 
-int ClientSide(LONG a, LONG b) { return static_cast<int>(std::clamp<LONG>(b - a, 1, 32767)); }
+// A side of an offscreen buffer: what Mesa can draw at most.
+constexpr LONG kMaxOffscreenSide = 16384;
+
+int ClientSide(LONG a, LONG b) { return static_cast<int>(std::clamp<LONG>(b - a, 1, kMaxOffscreenSide)); }
 
 }  // namespace
 
@@ -138,7 +141,9 @@ bool X11Backend::SetPixelFormat(HWND hwnd, int index, const PIXELFORMATDESCRIPTO
   attributes.colormap = w->glColormap;
   attributes.background_pixmap = None;
   attributes.border_pixel = 0;
-  attributes.event_mask = ExposureMask;  // keys and buttons go on to the frame
+  // Keys and buttons go on to the frame; its own geometry is watched, as
+  // other clients can move or resize it.
+  attributes.event_mask = ExposureMask | StructureNotifyMask;
   w->glChild = XCreateWindow(display_, w->frame, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height), 0,
                              visual->depth, InputOutput, visual->visual,
                              CWColormap | CWBackPixmap | CWBorderPixel | CWEventMask, &attributes);
@@ -203,6 +208,25 @@ bool X11Backend::MakeCurrent(HWND hwnd, layer::BackendContext* context) {
   current_ = context;
   currentWindow_ = hwnd;
   return true;
+}
+
+void X11Backend::FitOffscreenBuffers() {
+  for (auto& entry : windows_) {
+    NativeWindow& w = entry.second;
+    if (w.offscreen == nullptr || !w.offscreen->stale) continue;
+    layer::WindowInfo info;
+    if (!layer::GetWindowInfo(w.hwnd, &info) || info.minimized) continue;
+    OffscreenBuffer& b = *w.offscreen;
+    b.stale = false;
+    const int width = ClientSide(info.clientRect.left, info.clientRect.right);
+    const int height = ClientSide(info.clientRect.top, info.clientRect.bottom);
+    if (b.width == width && b.height == height) continue;
+    b.width = width;
+    b.height = height;
+    b.rgba.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0);
+    auto* offscreen = dynamic_cast<OffscreenContext*>(current_);
+    if (offscreen != nullptr && offscreen->bound == w.offscreen) MakeCurrent(w.hwnd, offscreen);
+  }
 }
 
 void X11Backend::ContextDeleted(layer::BackendContext* context) {

@@ -209,18 +209,9 @@ void X11Backend::WindowChanged(HWND hwnd, unsigned changes) {
   if (!layer::GetWindowInfo(hwnd, &info)) return;
   if (changes & (layer::kChangedPosition | layer::kChangedSize)) {
     PlaceFrame(*w);
-    if (w->offscreen != nullptr && !info.minimized) {
-      const int width = ClampSide(info.clientRect.right - info.clientRect.left);
-      const int height = ClampSide(info.clientRect.bottom - info.clientRect.top);
-      OffscreenBuffer& b = *w->offscreen;
-      if (b.width != width || b.height != height) {
-        b.width = width;
-        b.height = height;
-        b.rgba.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0);
-        auto* offscreen = dynamic_cast<OffscreenContext*>(current_);
-        if (offscreen != nullptr && offscreen->bound == w->offscreen) MakeCurrent(hwnd, offscreen);
-      }
-    }
+    // An offscreen buffer follows at the next wait: the program's own size
+    // restore comes first, so a passing absurd size is never allocated.
+    if (w->offscreen != nullptr) w->offscreen->stale = true;
   }
   if (changes & layer::kChangedTitle) SetProperties(*w);
   if (changes & (layer::kChangedVisible | layer::kChangedState)) {
