@@ -7,9 +7,10 @@
 add_library(kelvane_gl_windows INTERFACE)
 target_link_libraries(kelvane_gl_windows INTERFACE glu32 opengl32)
 
-# Executables import only system DLLs: the C++ runtime and libgcc are linked in.
+# Executables import only system DLLs: the C++ runtime, libgcc and any
+# threading library are linked in (-static; the system DLLs are still imported).
 add_library(kelvane_windows_runtime INTERFACE)
-target_link_options(kelvane_windows_runtime INTERFACE -static -static-libgcc -static-libstdc++)
+target_link_options(kelvane_windows_runtime INTERFACE -static)
 
 add_subdirectory(orbit)
 add_subdirectory(render)

@@ -281,20 +281,25 @@ TEST(WineProgram, ShowsItsWindowsAnswersClicksMatchesTheHeadlessFramesAndEndsOnE
   ASSERT_EQ(frames[0].height, paused.height) << "the client areas differ in height";
   const ScreenRect covered = {panelRect.x - client.x, panelRect.y - client.y, panelRect.width, panelRect.height};
   int pausedIndex = 0;
-  Closeness best;
+  Closeness best, runnerUp;
   for (int n = 1; n <= lastCandidate; ++n) {
     if (!frames[n - 1].ok) continue;
     const Closeness c = Compare(paused, frames[n - 1], covered);
     if (pausedIndex == 0 || c.differing < best.differing) {
+      runnerUp = best;
       pausedIndex = n;
       best = c;
+    } else if (runnerUp.compared == 0 || c.differing < runnerUp.differing) {
+      runnerUp = c;
     }
   }
-  std::printf("paused at frameIndex %d (of candidates 1 to %d): %s\n", pausedIndex, lastCandidate,
-              Describe(best).c_str());
+  std::printf("paused at frameIndex %d (of candidates 1 to %d): %s; the next nearest frame: %s\n", pausedIndex,
+              lastCandidate, Describe(best).c_str(), Describe(runnerUp).c_str());
   EXPECT_TRUE(SamePicture(best)) << "no headless frame 1 to " << lastCandidate << " matches the paused picture; "
                                  << "the nearest, " << pausedIndex << ": " << Describe(best) << "; screenshot in "
                                  << Keep(paused, "wine-paused");
+  // Only one frame matches: the picture tells its frameIndex.
+  EXPECT_FALSE(SamePicture(runnerUp)) << "two frames match the paused picture";
   EXPECT_GT(pausedIndex, 1) << "the playback had moved on before the pause";
 
   // REDRAW draws the frame from entry 0 at once and the playback stays
