@@ -161,6 +161,7 @@ struct Closeness {
 
 Closeness Compare(const Picture& shot, const DecodedPng& frame, const ScreenRect& covered) {
   Closeness c;
+  if (!frame.ok || frame.width != shot.width || frame.height != shot.height) return c;  // nothing compared
   for (int y = 0; y < shot.height; ++y) {
     for (int x = 0; x < shot.width; ++x) {
       if (covered.Contains(x, y)) continue;
@@ -244,7 +245,7 @@ TEST(WineProgram, ShowsItsWindowsAnswersClicksMatchesTheHeadlessFramesAndEndsOnE
     mainWindow = screen.FindWindow(kMainTitle);
     panel = screen.FindWindow(kPanelTitle);
     return (mainWindow != 0 && panel != 0) || program.Wait(milliseconds(0));
-  }));
+  })) << "the windows \"" << kMainTitle << "\" and \"" << kPanelTitle << "\" did not both appear in 60 s";
   ASSERT_FALSE(program.ended()) << "the program ended at once: " << program.Describe();
   const double windowsAfter = SecondsSince(launched);
   const ScreenRect client = screen.RectOf(mainWindow);
@@ -283,8 +284,8 @@ TEST(WineProgram, ShowsItsWindowsAnswersClicksMatchesTheHeadlessFramesAndEndsOnE
   int pausedIndex = 0;
   Closeness best, runnerUp;
   for (int n = 1; n <= lastCandidate; ++n) {
-    if (!frames[n - 1].ok) continue;
     const Closeness c = Compare(paused, frames[n - 1], covered);
+    if (c.compared == 0) continue;  // a frame that could not be read (reported above)
     if (pausedIndex == 0 || c.differing < best.differing) {
       runnerUp = best;
       pausedIndex = n;
