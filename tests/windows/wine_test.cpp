@@ -4,7 +4,7 @@
 // clicks on its panel, shows the same pixels as the headless frame of the
 // same frameIndex, and ends with status 0 on Esc.
 //
-// One session (X server and wine prefix) serves every test of this program;
+// One host (X server and wine prefix) serves every test of this program;
 // its set-up (wineboot, some seconds) is paid once.
 #include <gtest/gtest.h>
 #include <png.h>
@@ -20,7 +20,7 @@
 
 #include "tests/tools/export_runner.h"
 #include "tests/windows/child_process.h"
-#include "tests/windows/wine_session.h"
+#include "tests/windows/wine_host.h"
 #include "tests/windows/x_screen.h"
 
 namespace {
@@ -30,8 +30,8 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 
-std::unique_ptr<WineSession> session;
-std::string sessionError = "not started";
+std::unique_ptr<WineHost> host;
+std::string hostError = "not started";
 
 double SecondsSince(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
@@ -41,20 +41,20 @@ class WineEnvironment : public testing::Environment {
  public:
   void SetUp() override {
     const auto start = Clock::now();
-    session = std::make_unique<WineSession>();
-    sessionError.clear();
-    if (!session->Start(&sessionError)) return;
-    std::printf("wine session: Xvfb on %s and a new 32-bit prefix in %.1f s\n", session->display().c_str(),
+    host = std::make_unique<WineHost>();
+    hostError.clear();
+    if (!host->Start(&hostError)) return;
+    std::printf("wine host: Xvfb on %s and a new 32-bit prefix in %.1f s\n", host->display().c_str(),
                 SecondsSince(start));
   }
-  void TearDown() override { session.reset(); }
+  void TearDown() override { host.reset(); }
 };
 
 testing::Environment* const kWineEnvironment = testing::AddGlobalTestEnvironment(new WineEnvironment);
 
-testing::AssertionResult SessionReady() {
-  if (session != nullptr && sessionError.empty()) return testing::AssertionSuccess();
-  return testing::AssertionFailure() << "no wine session: " << sessionError;
+testing::AssertionResult HostReady() {
+  if (host != nullptr && hostError.empty()) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << "no wine host: " << hostError;
 }
 
 // Polls `condition` until it holds; false at the deadline.
@@ -84,12 +84,12 @@ class WineExport : public testing::TestWithParam<const char*> {};
 // the same, byte for byte, apart from the CR LF line ends of a Windows text
 // stream.
 TEST_P(WineExport, WritesTheLinuxCsvApartFromLineEnds) {
-  ASSERT_TRUE(SessionReady());
+  ASSERT_TRUE(HostReady());
   const ExportResult onLinux = RunExport({GetParam()});
   ASSERT_TRUE(onLinux.exited);
   ASSERT_EQ(onLinux.exitStatus, 0) << onLinux.err;
 
-  const WineRun onWindows = session->Run({KELVANE_WINDOWS_EXPORT, GetParam()}, seconds(120));
+  const WineRun onWindows = host->Run({KELVANE_WINDOWS_EXPORT, GetParam()}, seconds(120));
   ASSERT_TRUE(onWindows.finished && onWindows.exited) << onWindows.Describe() << "\n" << LastLines(onWindows.err, 20);
   EXPECT_EQ(onWindows.exitStatus, 0) << LastLines(onWindows.err, 20);
 
@@ -208,7 +208,7 @@ std::string Keep(const Picture& picture, const std::string& name) {
 std::vector<DecodedPng> HeadlessFrames(int last) {
   std::string list;
   for (int n = 1; n <= last; ++n) list += (n > 1 ? "," : "") + std::to_string(n);
-  const std::string out = session->folder() + "/frames";
+  const std::string out = host->folder() + "/frames";
   const std::string screenSize = std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight);
   const ExportResult r = RunExport({"frames", "--at", list, "--out", out, "--screen", screenSize});
   EXPECT_TRUE(r.exited && r.exitStatus == 0) << r.err;
@@ -223,18 +223,18 @@ std::vector<DecodedPng> HeadlessFrames(int last) {
 }
 
 TEST(WineProgram, ShowsItsWindowsAnswersClicksMatchesTheHeadlessFramesAndEndsOnEsc) {
-  ASSERT_TRUE(SessionReady());
+  ASSERT_TRUE(HostReady());
   XScreen screen;
   std::string error;
-  ASSERT_TRUE(screen.Open(session->display(), &error)) << error;
+  ASSERT_TRUE(screen.Open(host->display(), &error)) << error;
 
   ChildProcess program;
   const auto launched = Clock::now();
-  ASSERT_TRUE(session->Launch({KELVANE_WINDOWS_PROGRAM}, "kelvane", &program, &error)) << error;
+  ASSERT_TRUE(host->Launch({KELVANE_WINDOWS_PROGRAM}, "kelvane", &program, &error)) << error;
   struct WineErrorsOnFailure {
     ~WineErrorsOnFailure() {
       if (testing::Test::HasFailure()) {
-        std::printf("wine's standard error, last lines:\n%s\n", LastLines(session->ErrorsOf("kelvane"), 30).c_str());
+        std::printf("wine's standard error, last lines:\n%s\n", LastLines(host->ErrorsOf("kelvane"), 30).c_str());
       }
     }
   } wineErrorsOnFailure;

@@ -1,6 +1,6 @@
 // A private screen and a private wine for the tests of the Windows build:
 // an Xvfb server on a display it picks itself, never the user's, and a fresh
-// 32-bit wine prefix under a temporary folder, both gone when the session
+// 32-bit wine prefix under a temporary folder, both gone when the host
 // stops.
 #pragma once
 
@@ -25,12 +25,12 @@ struct WineRun {
   std::string Describe() const;
 };
 
-class WineSession {
+class WineHost {
  public:
-  WineSession() = default;
-  WineSession(const WineSession&) = delete;
-  WineSession& operator=(const WineSession&) = delete;
-  ~WineSession() { Stop(); }
+  WineHost() = default;
+  WineHost(const WineHost&) = delete;
+  WineHost& operator=(const WineHost&) = delete;
+  ~WineHost() { Stop(); }
 
   // Starts Xvfb (24-bit, kScreenWidth x kScreenHeight) and makes the prefix
   // with `wineboot -i`.

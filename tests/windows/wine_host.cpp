@@ -1,4 +1,4 @@
-#include "tests/windows/wine_session.h"
+#include "tests/windows/wine_host.h"
 
 #include <poll.h>
 #include <stdlib.h>
@@ -35,7 +35,7 @@ std::string WineRun::Describe() const {
   return exited ? "exit status " + std::to_string(exitStatus) : "ended by a signal";
 }
 
-std::vector<std::string> WineSession::WineEnvironment() const {
+std::vector<std::string> WineHost::WineEnvironment() const {
   return EnvironmentWith({
       "DISPLAY=" + display_,
       "WINEPREFIX=" + folder_ + "/prefix",
@@ -47,7 +47,7 @@ std::vector<std::string> WineSession::WineEnvironment() const {
   });
 }
 
-bool WineSession::RunTool(const std::vector<std::string>& argv, const std::string& name,
+bool WineHost::RunTool(const std::vector<std::string>& argv, const std::string& name,
                           std::chrono::seconds timeout, std::string* error) {
   ChildProcess tool;
   SpawnRequest request{argv, WineEnvironment(), folder_ + "/" + name + ".out", folder_ + "/" + name + ".err"};
@@ -64,7 +64,7 @@ bool WineSession::RunTool(const std::vector<std::string>& argv, const std::strin
   return true;
 }
 
-bool WineSession::Start(std::string* error) {
+bool WineHost::Start(std::string* error) {
   std::string pattern = (fs::temp_directory_path() / "kelvane-wine-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) {
     *error = "cannot make a temporary folder";
@@ -92,7 +92,7 @@ bool WineSession::Start(std::string* error) {
   }
   display_ = ":" + number;
 
-  // The server of the prefix stays up between the programs of the session
+  // The server of the prefix stays up between the programs run here
   // instead of starting again for each; it needs the prefix's folder.
   std::error_code failed;
   fs::create_directory(folder_ + "/prefix", failed);
@@ -105,7 +105,7 @@ bool WineSession::Start(std::string* error) {
          RunTool({"wineboot", "-i"}, "wineboot", std::chrono::seconds(180), error);
 }
 
-void WineSession::Stop() {
+void WineHost::Stop() {
   if (prefixMade_) {
     std::string ignored;
     RunTool({"wineserver", "-k"}, "wineserver-kill", std::chrono::seconds(30), &ignored);
@@ -121,7 +121,7 @@ void WineSession::Stop() {
   }
 }
 
-bool WineSession::Launch(const std::vector<std::string>& args, const std::string& name, ChildProcess* child,
+bool WineHost::Launch(const std::vector<std::string>& args, const std::string& name, ChildProcess* child,
                          std::string* error) {
   std::vector<std::string> argv = {"wine"};
   argv.insert(argv.end(), args.begin(), args.end());
@@ -129,10 +129,10 @@ bool WineSession::Launch(const std::vector<std::string>& args, const std::string
   return child->Start(request, error);
 }
 
-std::string WineSession::OutputOf(const std::string& name) const { return ReadTextFile(folder_ + "/" + name + ".out"); }
-std::string WineSession::ErrorsOf(const std::string& name) const { return ReadTextFile(folder_ + "/" + name + ".err"); }
+std::string WineHost::OutputOf(const std::string& name) const { return ReadTextFile(folder_ + "/" + name + ".out"); }
+std::string WineHost::ErrorsOf(const std::string& name) const { return ReadTextFile(folder_ + "/" + name + ".err"); }
 
-WineRun WineSession::Run(const std::vector<std::string>& args, std::chrono::seconds timeout) {
+WineRun WineHost::Run(const std::vector<std::string>& args, std::chrono::seconds timeout) {
   const std::string name = "run-" + std::to_string(++runs_);
   WineRun result;
   ChildProcess child;
