@@ -42,6 +42,7 @@ const ExportCommand kCommands[] = {
      "  The orbit tables hold no distances for entry 599; the read-outs of the\n"
      "  last frame are formed from that entry's position in the same way.\n",
      RunReadoutsCommand},
+#if !defined(_WIN32)  // the Windows build has no headless back-end to run the program on
     {"frames", "--at N[,N...] --out DIR [--screen WxH] [--window main|panel]",
      "frames of the running program as PNG pictures",
      "  Runs Kelvane itself, undisturbed from start-up, on a virtual screen of\n"
@@ -66,7 +67,19 @@ const ExportCommand kCommands[] = {
      "  more than five frames are asked for, progress goes to standard error.\n"
      "  A bad frame number, screen size, window or folder is a usage error.\n",
      RunFramesCommand},
+#endif
 };
+
+#if !defined(_WIN32)
+const char kPurpose[] =
+    "kelvane-export prints the numbers behind Kelvane's orbit picture and\n"
+    "writes its frames as pictures, for slides and spreadsheets and to compare\n"
+    "one build with another.\n";
+#else
+const char kPurpose[] =
+    "kelvane-export prints the numbers behind Kelvane's orbit picture, for\n"
+    "slides and spreadsheets and to compare one build with another.\n";
+#endif
 
 const char kUsage[] =
     "usage: kelvane-export <command> [--help]\n"
@@ -86,12 +99,7 @@ void PrintUsage(std::FILE* file) {
 // The whole tool: what it is for, the usage, then every command in detail.
 int PrintToolHelp() {
   OutputStream out(stdout, "standard output");
-  out.Printf(
-      "kelvane-export prints the numbers behind Kelvane's orbit picture and\n"
-      "writes its frames as pictures, for slides and spreadsheets and to compare\n"
-      "one build with another.\n\n"
-      "%s\ncommands:\n",
-      kUsage);
+  out.Printf("%s\n%s\ncommands:\n", kPurpose, kUsage);
   for (const ExportCommand& command : kCommands) {
     out.Printf("  %-10s %s\n", command.name, command.summary);
   }

@@ -298,24 +298,10 @@ class Parser {
     return true;
   }
 
+  // The class as windres stores it: the name, upper-cased, never an ordinal.
   static void SetClass(const std::string& name, layer::TemplateName* out) {
-    struct Predefined {
-      const char* name;
-      WORD ordinal;
-    };
-    static const Predefined kPredefined[] = {
-        {"BUTTON", layer::kClassOrdinalButton},       {"EDIT", layer::kClassOrdinalEdit},
-        {"STATIC", layer::kClassOrdinalStatic},       {"LISTBOX", layer::kClassOrdinalListBox},
-        {"SCROLLBAR", layer::kClassOrdinalScrollBar}, {"COMBOBOX", layer::kClassOrdinalComboBox},
-    };
-    for (const Predefined& p : kPredefined) {
-      if (Upper(name) == p.name) {
-        out->isOrdinal = true;
-        out->ordinal = p.ordinal;
-        return;
-      }
-    }
-    out->text = name;
+    out->isOrdinal = false;
+    out->text = Upper(name);
   }
 
   const std::vector<Token>& tokens_;

@@ -42,7 +42,9 @@ struct Script {
 // dialog without STYLE is WS_POPUP | WS_BORDER | WS_SYSMENU, CAPTION adds
 // WS_CAPTION and FONT adds DS_SETFONT; a CONTROL starts from WS_CHILD |
 // WS_VISIBLE, ORs in each term of its style and clears each NOT term.
-// Predefined class names ("BUTTON", "STATIC", ...) become their ordinals.
+// A CONTROL's class is stored as its name in upper case, predefined names
+// ("BUTTON", "STATIC", ...) included, as the Windows build's resource
+// compiler (windres) stores them; the dialog manager finds classes either way.
 bool ParseScript(const std::vector<Token>& tokens, Script* out, std::string* error);
 
 // Tokenizes and parses the script file at `path`.

@@ -1,7 +1,6 @@
 // kelvane-export frames, run as a user runs it: the pictures it writes are
 // exactly the frames the program presents, and bad requests are refused.
 #include <gtest/gtest.h>
-#include <png.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -14,35 +13,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-struct DecodedPng {
-  bool ok = false;
-  std::string error;
-  bool rgb8 = false;  // stored as 8-bit RGB, no alpha
-  int width = 0, height = 0;
-  std::vector<uint8_t> rgb;
-};
-
-DecodedPng ReadPng(const fs::path& path) {
-  DecodedPng result;
-  png_image image = {};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) {
-    result.error = image.message;
-    return result;
-  }
-  result.rgb8 = image.format == PNG_FORMAT_RGB;
-  image.format = PNG_FORMAT_RGB;
-  result.width = static_cast<int>(image.width);
-  result.height = static_cast<int>(image.height);
-  result.rgb.resize(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, result.rgb.data(), 0, nullptr)) {
-    result.error = image.message;
-    return result;
-  }
-  result.ok = true;
-  return result;
-}
 
 // A fresh folder for one test, removed afterwards.
 class ExportFrames : public testing::Test {
@@ -90,7 +60,7 @@ TEST_F(ExportFrames, WritesTheProgramsOwnFrames) {
     char name[32];
     std::snprintf(name, sizeof name, "frame-%03d.png", frame.frameIndex);
     SCOPED_TRACE(name);
-    const DecodedPng png = ReadPng(out / name);
+    const DecodedPng png = ReadPng((out / name).string());
     ASSERT_TRUE(png.ok) << png.error;
     EXPECT_TRUE(png.rgb8);
     // The main window's client area: 204 x 204 outside, smaller inside.
@@ -146,7 +116,7 @@ TEST_F(ExportFrames, DefaultScreen) {
   const ExportResult r = RunExport({"frames", "--at=2", "--out=" + root_.string()});
   ASSERT_TRUE(r.exited);
   EXPECT_EQ(r.exitStatus, 0) << r.err;
-  const DecodedPng png = ReadPng(root_ / "frame-002.png");
+  const DecodedPng png = ReadPng((root_ / "frame-002.png").string());
   ASSERT_TRUE(png.ok) << png.error;
   EXPECT_LT(png.width, 819);
   EXPECT_GT(png.width, 780);

@@ -18,15 +18,16 @@ namespace {
 using resources_test::FindResource;
 using resources_test::kSpanishModern;
 
-constexpr WORD kButton = 0x0080;
-constexpr WORD kStatic = 0x0082;
+// Control classes by name, as the resource compiler stores a CONTROL's class.
+const char kButton[] = "BUTTON";
+const char kStatic[] = "STATIC";
 constexpr WORD kNoId = 0xFFFF;
 const char kCredit[] = "Kelvane: una órbita elíptica, sus dos focos y la directriz";
 const char kLegend[] = "Numbers are :distances , excentricity * 10E04, sum of distances, and steps";
 
 struct ExpectedControl {
   WORD id;
-  WORD classOrdinal;
+  const char* className;
   const char* text;    // null: the title is the icon's number
   DWORD style;
   short x, y, cx, cy;
@@ -86,8 +87,8 @@ TEST(PanelTemplate, ControlsAreThePanelsInOrder) {
     const layer::DialogItemTemplate& item = dialog.items[i];
     const ExpectedControl& want = kControls[i];
     EXPECT_EQ(item.id, want.id);
-    EXPECT_TRUE(item.windowClass.isOrdinal);
-    EXPECT_EQ(item.windowClass.ordinal, want.classOrdinal);
+    EXPECT_FALSE(item.windowClass.isOrdinal);
+    EXPECT_EQ(item.windowClass.text, want.className);
     if (want.text == nullptr) {
       EXPECT_TRUE(item.title.isOrdinal);
       EXPECT_EQ(item.title.ordinal, 32512);
@@ -118,8 +119,8 @@ TEST(PanelTemplate, IdsMatchTheProgramsNames) {
 }
 
 // The header and the first control, byte for byte: a standard template
-// (no extended signature), UTF-16 strings, ordinals as 0xFFFF + number, and
-// the next control starting on a DWORD boundary.
+// (no extended signature), UTF-16 strings, and the next control starting on a
+// DWORD boundary.
 TEST(PanelTemplate, BytesHaveTheStandardLayout) {
   const ModuleResource* panel = PanelTemplate();
   ASSERT_NE(panel, nullptr);
@@ -138,10 +139,9 @@ TEST(PanelTemplate, BytesHaveTheStandardLayout) {
       0, 0, 0, 0,              // extended style
       10, 0, 24, 0, 116, 0, 16, 0,
       1, 0,                    // id
-      0xFF, 0xFF, 0x80, 0x00,  // class: button
+      'B', 0, 'U', 0, 'T', 0, 'T', 0, 'O', 0, 'N', 0, 0, 0,  // class
       'R', 0, 'E', 0, 'D', 0, 'R', 0, 'A', 0, 'W', 0, 0, 0,
-      0, 0,  // no creation data
-      0, 0,  // padding to offset 96
+      0, 0,                    // no creation data, and offset 104 needs no padding
       0x00, 0x00, 0x01, 0x50,  // "PAUSA - REST": style
   };
   ASSERT_GE(panel->size, expected.size());
@@ -155,8 +155,8 @@ TEST(PanelTemplate, IconStaticNamesTheIconByNumberAndCreditIsUtf16) {
   auto contains = [&](const std::vector<uint8_t>& needle) {
     return std::search(bytes.begin(), bytes.end(), needle.begin(), needle.end()) != bytes.end();
   };
-  // id 0xFFFF, class static, title 0xFFFF + 32512 (0x7F00).
-  EXPECT_TRUE(contains({0xFF, 0xFF, 0xFF, 0xFF, 0x82, 0x00, 0xFF, 0xFF, 0x00, 0x7F}));
+  // id 0xFFFF, class "STATIC", title 0xFFFF + 32512 (0x7F00).
+  EXPECT_TRUE(contains({0xFF, 0xFF, 'S', 0, 'T', 0, 'A', 0, 'T', 0, 'I', 0, 'C', 0, 0, 0, 0xFF, 0xFF, 0x00, 0x7F}));
   // "órbita": U+00F3 is one UTF-16 unit.
   EXPECT_TRUE(contains({0xF3, 0x00, 'r', 0, 'b', 0, 'i', 0, 't', 0, 'a', 0}));
 }

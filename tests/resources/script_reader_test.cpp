@@ -114,19 +114,22 @@ TEST(ScriptReader, NamesIdsClassesAndTexts) {
   const auto& items = panel.dialog.items;
   EXPECT_EQ(items[0].id, 0xFFFF);
   EXPECT_EQ(items[0].x, -5);
-  EXPECT_TRUE(items[0].windowClass.isOrdinal);
-  EXPECT_EQ(items[0].windowClass.ordinal, 0x0080);
+  // Classes are names, upper-cased, predefined ones included.
+  EXPECT_FALSE(items[0].windowClass.isOrdinal);
+  EXPECT_EQ(items[0].windowClass.text, "BUTTON");
   EXPECT_FALSE(items[0].title.isOrdinal);
   EXPECT_EQ(items[0].title.text, "");
   EXPECT_EQ(items[1].id, 0xFFFF);
-  EXPECT_EQ(items[1].windowClass.ordinal, 0x0082);
+  EXPECT_FALSE(items[1].windowClass.isOrdinal);
+  EXPECT_EQ(items[1].windowClass.text, "STATIC");
   EXPECT_TRUE(items[1].title.isOrdinal);
   EXPECT_EQ(items[1].title.ordinal, 32512);
   EXPECT_FALSE(items[2].windowClass.isOrdinal);
-  EXPECT_EQ(items[2].windowClass.text, "MyClass");
+  EXPECT_EQ(items[2].windowClass.text, "MYCLASS");
   EXPECT_EQ(items[2].title.text, "a\"b\\c\n");
   EXPECT_EQ(items[2].exStyle, 0x200u);
-  EXPECT_EQ(items[3].windowClass.ordinal, 0x0081);
+  EXPECT_FALSE(items[3].windowClass.isOrdinal);
+  EXPECT_EQ(items[3].windowClass.text, "EDIT");
   EXPECT_TRUE(script.dialogs[1].name.isOrdinal);
   EXPECT_EQ(script.dialogs[1].name.ordinal, 7);
   EXPECT_EQ(script.dialogs[2].name.text, "QUOTED");

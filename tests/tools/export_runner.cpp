@@ -1,6 +1,7 @@
 #include "tests/tools/export_runner.h"
 
 #include <fcntl.h>
+#include <png.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -127,4 +128,25 @@ std::vector<std::string> SplitFields(const std::string& line) {
     if (comma == std::string::npos) return fields;
     start = comma + 1;
   }
+}
+
+DecodedPng ReadPng(const std::string& path) {
+  DecodedPng result;
+  png_image image = {};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) {
+    result.error = image.message;
+    return result;
+  }
+  result.rgb8 = image.format == PNG_FORMAT_RGB;
+  image.format = PNG_FORMAT_RGB;
+  result.width = static_cast<int>(image.width);
+  result.height = static_cast<int>(image.height);
+  result.rgb.resize(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, result.rgb.data(), 0, nullptr)) {
+    result.error = image.message;
+    return result;
+  }
+  result.ok = true;
+  return result;
 }

@@ -1,6 +1,8 @@
-// Runs build/kelvane-export as a child process and collects what it printed.
+// Runs build/kelvane-export as a child process and collects what it printed;
+// reads back the pictures it writes.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -24,3 +26,14 @@ ExportResult RunExport(const std::vector<std::string>& arguments,
 
 std::vector<std::string> SplitLines(const std::string& text);  // drops the final newline
 std::vector<std::string> SplitFields(const std::string& line);  // on commas, keeps empties
+
+// A PNG picture as kelvane-export frames writes it, decoded to 8-bit RGB.
+struct DecodedPng {
+  bool ok = false;
+  std::string error;
+  bool rgb8 = false;  // stored as 8-bit RGB, no alpha
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgb;  // top row first
+};
+
+DecodedPng ReadPng(const std::string& path);

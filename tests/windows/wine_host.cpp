@@ -1,0 +1,149 @@
+#include "tests/windows/wine_host.h"
+
+#include <poll.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+namespace windows_test {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Reads the display number Xvfb writes on its -displayfd descriptor once it
+// accepts connections.
+bool ReadDisplayNumber(int fd, std::chrono::seconds timeout, std::string* number) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (std::chrono::steady_clock::now() < deadline) {
+    pollfd p = {fd, POLLIN, 0};
+    if (poll(&p, 1, 100) <= 0) continue;
+    char c = 0;
+    const ssize_t n = read(fd, &c, 1);
+    if (n <= 0) return false;  // the server went away
+    if (c == '\n') return !number->empty();
+    number->push_back(c);
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string WineRun::Describe() const {
+  if (!finished) return "killed at its deadline";
+  return exited ? "exit status " + std::to_string(exitStatus) : "ended by a signal";
+}
+
+std::vector<std::string> WineHost::WineEnvironment() const {
+  return EnvironmentWith({
+      "DISPLAY=" + display_,
+      "WINEPREFIX=" + folder_ + "/prefix",
+      "WINEARCH=win32",
+      // No prompts to install .NET or Gecko into the new prefix, and no menu
+      // entries written into the user's home.
+      "WINEDLLOVERRIDES=mscoree,mshtml=;winemenubuilder.exe=d",
+      "WINEDEBUG=fixme-all",
+  });
+}
+
+bool WineHost::RunTool(const std::vector<std::string>& argv, const std::string& name,
+                          std::chrono::seconds timeout, std::string* error) {
+  ChildProcess tool;
+  SpawnRequest request{argv, WineEnvironment(), folder_ + "/" + name + ".out", folder_ + "/" + name + ".err"};
+  if (!tool.Start(request, error)) return false;
+  if (!tool.Wait(timeout)) {
+    tool.Kill();
+    *error = argv[0] + " did not finish in " + std::to_string(timeout.count()) + " s";
+    return false;
+  }
+  if (tool.exitStatus() != 0) {
+    *error = argv[0] + " ended with " + tool.Describe() + ":\n" + LastLines(ErrorsOf(name), 10);
+    return false;
+  }
+  return true;
+}
+
+bool WineHost::Start(std::string* error) {
+  std::string pattern = (fs::temp_directory_path() / "kelvane-wine-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) {
+    *error = "cannot make a temporary folder";
+    return false;
+  }
+  folder_ = pattern;
+
+  int fds[2];
+  if (pipe(fds) != 0) {
+    *error = "cannot make a pipe";
+    return false;
+  }
+  const std::string screen = std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24";
+  SpawnRequest request{{"Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp"},
+                       EnvironmentWith({}), folder_ + "/xvfb.out", folder_ + "/xvfb.err", fds[1]};
+  const bool started = xvfb_.Start(request, error);
+  close(fds[1]);
+  std::string number;
+  const bool answered = started && ReadDisplayNumber(fds[0], std::chrono::seconds(30), &number);
+  close(fds[0]);
+  if (!started) return false;
+  if (!answered) {
+    *error = "Xvfb gave no display:\n" + LastLines(ReadTextFile(folder_ + "/xvfb.err"), 10);
+    return false;
+  }
+  display_ = ":" + number;
+
+  // The server of the prefix stays up between the programs run here
+  // instead of starting again for each; it needs the prefix's folder.
+  std::error_code failed;
+  fs::create_directory(folder_ + "/prefix", failed);
+  if (failed) {
+    *error = "cannot make the prefix folder: " + failed.message();
+    return false;
+  }
+  prefixMade_ = true;
+  return RunTool({"wineserver", "-p"}, "wineserver", std::chrono::seconds(30), error) &&
+         RunTool({"wineboot", "-i"}, "wineboot", std::chrono::seconds(180), error);
+}
+
+void WineHost::Stop() {
+  if (prefixMade_) {
+    std::string ignored;
+    RunTool({"wineserver", "-k"}, "wineserver-kill", std::chrono::seconds(30), &ignored);
+    RunTool({"wineserver", "-w"}, "wineserver-wait", std::chrono::seconds(30), &ignored);
+    prefixMade_ = false;
+  }
+  // SIGTERM lets the server remove its lock file and socket.
+  if (xvfb_.started()) xvfb_.Terminate(std::chrono::seconds(10));
+  if (!folder_.empty()) {
+    std::error_code ignored;
+    fs::remove_all(folder_, ignored);
+    folder_.clear();
+  }
+}
+
+bool WineHost::Launch(const std::vector<std::string>& args, const std::string& name, ChildProcess* child,
+                         std::string* error) {
+  std::vector<std::string> argv = {"wine"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  SpawnRequest request{argv, WineEnvironment(), folder_ + "/" + name + ".out", folder_ + "/" + name + ".err"};
+  return child->Start(request, error);
+}
+
+std::string WineHost::OutputOf(const std::string& name) const { return ReadTextFile(folder_ + "/" + name + ".out"); }
+std::string WineHost::ErrorsOf(const std::string& name) const { return ReadTextFile(folder_ + "/" + name + ".err"); }
+
+WineRun WineHost::Run(const std::vector<std::string>& args, std::chrono::seconds timeout) {
+  const std::string name = "run-" + std::to_string(++runs_);
+  WineRun result;
+  ChildProcess child;
+  if (!Launch(args, name, &child, &result.err)) return result;
+  result.finished = child.Wait(timeout);
+  if (!result.finished) child.Kill();
+  result.exited = child.exited();
+  result.exitStatus = child.exitStatus();
+  result.out = OutputOf(name);
+  result.err = ErrorsOf(name);
+  return result;
+}
+
+}  // namespace windows_test
