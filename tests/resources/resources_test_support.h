@@ -13,8 +13,8 @@
 
 namespace resources_test {
 
-// A file of the source tree: under $KELVANE_SOURCE_DIR when set (as under
-// CTest), else under the tree this test was configured from.
+// A file of the source tree: under $KELVANE_SOURCE_DIR when set (to check
+// another copy of the tree), else under the tree this test was configured from.
 inline std::string SourcePath(const std::string& relative) {
   const char* root = std::getenv("KELVANE_SOURCE_DIR");
   return std::string(root != nullptr && *root != '\0' ? root : KELVANE_CONFIGURED_SOURCE_DIR) + "/" + relative;
