@@ -3,7 +3,8 @@
 // screen), input from X events, and the wait on the X connection.
 //
 // Every X11 type and call of the layer lives in this folder; all of the
-// back-end's state is the one X11Backend object.
+// back-end's state is the one X11Backend object (Xlib's error handlers, which
+// it calls with no context of ours, reach it through one pointer).
 #pragma once
 
 #include <GL/glx.h>
@@ -125,7 +126,48 @@ class X11Backend : public layer::Backend {
   void ContextDeleted(layer::BackendContext* context) override;
   bool SwapBuffers(HWND hwnd, const PALETTEENTRY* palette, int paletteSize) override;
 
-  // ---- shared by the back-end's files
+  // The display's name, as the user gave it (DISPLAY).
+  const std::string& DisplayName() const { return displayName_; }
+
+ private:
+  // Windows (x11_windows.cpp).
+  NativeWindow* Native(HWND hwnd);
+  NativeWindow* NativeOfX(::Window w, bool* isGlChild);
+  void SetProperties(NativeWindow& w);
+  void SetSizeHints(NativeWindow& w);
+  void PlaceFrame(NativeWindow& w);
+  void Restack();
+  void Focus(NativeWindow& w);
+
+  // Events (x11_events.cpp).
+  void HandleEvent(XEvent& event);
+  void HandleConfigure(NativeWindow& w, const XConfigureEvent& event);
+  void HandleProperty(NativeWindow& w, const XPropertyEvent& event);
+  void HandleKey(NativeWindow& w, XKeyEvent& event);
+  void HandleButton(NativeWindow& w, const XButtonEvent& event);
+  void HandleClientMessage(NativeWindow& w, const XClientMessageEvent& event);
+  void HandleFocus(NativeWindow& w, const XFocusChangeEvent& event);
+  void HandleColormap(NativeWindow& w, const XColormapEvent& event);
+
+  // OpenGL (x11_gl.cpp).
+  void ReadFormats();
+  void PresentOffscreen(NativeWindow& w, const PALETTEENTRY* palette, int paletteSize);
+  // Brings offscreen buffers to their windows' client sizes (rebinding the
+  // current context when its buffer changes).
+  void FitOffscreenBuffers();
+
+  // Pictures (x11_present.cpp, x11_shared_image.cpp).
+  // Puts an RGB picture (3 bytes a pixel, top row first, `stride` bytes a
+  // row) on an X drawable at (x, y).
+  void PutRgb(::Window target, int x, int y, int width, int height, const uint8_t* rgb, size_t stride);
+  unsigned long PixelFor(uint8_t r, uint8_t g, uint8_t b);
+  void PresentCanvas(HWND root, const RECT& area);
+  // An image to fill for a picture of this size: the shared one (true in
+  // *shared) or a new plain one the caller destroys.
+  XImage* ImageFor(int width, int height, bool* shared);
+  void DropSharedImage();
+
+  // The connection and the screen.
   Display* display_;
   std::string displayName_;
   int screen_;
@@ -136,50 +178,22 @@ class X11Backend : public layer::Backend {
   bool hasGlx_ = false;
   bool hasShm_ = false;
   ScreenColours colours_;
-  std::vector<OfferedFormat> formats_;
-  bool formatsRead_ = false;
+  GC gc_ = nullptr;  // for puts and plain fills
+  SharedImage shared_;
+
+  // Windows and what is drawn in them.
   std::map<HWND, NativeWindow> windows_;
   std::map<::Window, HWND> byXWindow_;
   painter::Canvases canvases_;
-  layer::BackendContext* current_ = nullptr;
-  HWND currentWindow_ = nullptr;
-  bool currentIsGlx_ = false;
   unsigned long focusSerial_ = 0;  // our latest focus request
   bool delivered_ = false;         // input reached the core during this wait
 
-  NativeWindow* Native(HWND hwnd);
-  NativeWindow* NativeOfX(::Window w, bool* isGlChild);
-  // Puts an RGB picture (3 bytes a pixel, top row first, `stride` bytes a
-  // row) on an X drawable at (x, y).
-  void PutRgb(::Window target, int x, int y, int width, int height, const uint8_t* rgb, size_t stride);
-  unsigned long PixelFor(uint8_t r, uint8_t g, uint8_t b);
-
- private:
-  void ReadFormats();
-  void HandleEvent(XEvent& event);
-  void HandleConfigure(NativeWindow& w, const XConfigureEvent& event);
-  void HandleProperty(NativeWindow& w, const XPropertyEvent& event);
-  void HandleKey(NativeWindow& w, XKeyEvent& event);
-  void HandleButton(NativeWindow& w, const XButtonEvent& event);
-  void HandleClientMessage(NativeWindow& w, const XClientMessageEvent& event);
-  void HandleFocus(NativeWindow& w, const XFocusChangeEvent& event);
-  void HandleColormap(NativeWindow& w, const XColormapEvent& event);
-  void SetProperties(NativeWindow& w);
-  void SetSizeHints(NativeWindow& w);
-  void PlaceFrame(NativeWindow& w);
-  void Restack();
-  void Focus(NativeWindow& w);
-  void PresentOffscreen(NativeWindow& w, const PALETTEENTRY* palette, int paletteSize);
-  // Brings offscreen buffers to their windows' client sizes (rebinding the
-  // current context when its buffer changes).
-  void FitOffscreenBuffers();
-  void PresentCanvas(HWND root, const RECT& area);
-  GC gc_ = nullptr;  // for puts and plain fills
-  SharedImage shared_;
-  // An image to fill for a picture of this size: the shared one (true in
-  // *shared) or a new plain one the caller destroys.
-  XImage* ImageFor(int width, int height, bool* shared);
-  void DropSharedImage();
+  // OpenGL.
+  std::vector<OfferedFormat> formats_;
+  bool formatsRead_ = false;
+  layer::BackendContext* current_ = nullptr;
+  HWND currentWindow_ = nullptr;
+  bool currentIsGlx_ = false;
 };
 
 // Protocol errors are counted instead of reported while a trap is set
@@ -191,8 +205,5 @@ int TrappedErrors();
 // The serial number of the request just made on `display` (events carry the
 // serial of the last request the server had processed when it sent them).
 inline unsigned long LastRequest(Display* display) { return NextRequest(display) - 1; }
-
-// The process's back-end (the one main() installed).
-X11Backend& Active();
 
 }  // namespace x11

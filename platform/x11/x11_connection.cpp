@@ -37,7 +37,7 @@ int ReportProtocolError(Display* display, XErrorEvent* error) {
 // The connection is gone (the server ended or the network broke). Xlib
 // cannot go on after this handler returns, so the process ends here.
 int ReportConnectionLost(Display* /*display*/) {
-  const char* name = theBackend != nullptr ? theBackend->displayName_.c_str() : "";
+  const char* name = theBackend != nullptr ? theBackend->DisplayName().c_str() : "";
   std::fprintf(stderr, "kelvane: lost the connection to the X display \"%s\"\n", name);
   std::fflush(stderr);
   _exit(1);
@@ -91,14 +91,6 @@ void TrapErrors(bool on) {
 }
 
 int TrappedErrors() { return trapped; }
-
-X11Backend& Active() {
-  if (theBackend == nullptr) {
-    std::fprintf(stderr, "kelvane: the X11 back-end is not running\n");
-    std::abort();
-  }
-  return *theBackend;
-}
 
 X11Backend::X11Backend(Display* display, std::string displayName)
     : display_(display), displayName_(std::move(displayName)) {
