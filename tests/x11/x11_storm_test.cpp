@@ -213,7 +213,11 @@ TEST(X11ProgramUnderAStorm, KeepsItsSizesAnswersItsPanelAndEscAndItsMemoryStaysF
     long resident[3] = {};
     for (long& r : resident) {
       Storm(d, targets, 20261213).Blow(1500);
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      // A frame drawn after the storm (even if its clicks paused the
+      // playback) lets the GL driver drop buffers of the storm's odd sizes.
+      XClearArea(d, main, 0, 0, 0, 0, True);
+      XSync(d, False);
+      std::this_thread::sleep_for(std::chrono::milliseconds(400));
       r = ResidentKiB(program.pid());
       ASSERT_GT(r, 0) << "the program did not survive the storm: " << program.Stderr();
     }
