@@ -369,18 +369,22 @@ TEST(X11ProgramUnderAWindowManager, DecoratedFixedSizeAndTheCloseBoxEndsIt) {
   ASSERT_TRUE(FindWindows(d, &w)) << program.Stderr();
   const Layout reference = HeadlessLayout();
 
-  // Reparented into the window manager's frame, with the client area where
-  // the layer put it and at its size.
-  Window root = 0, parent = 0;
-  Window* children = nullptr;
-  unsigned int count = 0;
-  ASSERT_TRUE(XQueryTree(d, w.main, &root, &parent, &children, &count));
-  if (children != nullptr) XFree(children);
-  EXPECT_NE(parent, root);
-  EXPECT_EQ(w.mainGeometry.width, reference.mainClient.right - reference.mainClient.left);
-  EXPECT_EQ(w.mainGeometry.height, reference.mainClient.bottom - reference.mainClient.top);
-  EXPECT_EQ(w.mainGeometry.x, reference.mainClient.left);
-  EXPECT_EQ(w.mainGeometry.y, reference.mainClient.top);
+  // Reparented into the window manager's frame (decorated), with the client
+  // area where the layer put it and at its size.
+  auto managed = [&] {
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(d, w.main, &root, &parent, &children, &count)) return false;
+    if (children != nullptr) XFree(children);
+    return parent != root && x11_test::GetGeometry(d, w.main, &w.mainGeometry) &&
+           w.mainGeometry.x == reference.mainClient.left && w.mainGeometry.y == reference.mainClient.top &&
+           w.mainGeometry.width == reference.mainClient.right - reference.mainClient.left &&
+           w.mainGeometry.height == reference.mainClient.bottom - reference.mainClient.top;
+  };
+  ASSERT_TRUE(x11_test::WaitUntil(managed, 5000))
+      << "client area " << w.mainGeometry.width << "x" << w.mainGeometry.height << "+" << w.mainGeometry.x << "+"
+      << w.mainGeometry.y;
 
   // A resize through the window manager is undone by the program.
   XResizeWindow(d, w.main, 500, 400);
