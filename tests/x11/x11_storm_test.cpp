@@ -221,8 +221,10 @@ TEST(X11ProgramUnderAStorm, KeepsItsSizesAnswersItsPanelAndEscAndItsMemoryStaysF
       r = ResidentKiB(program.pid());
       ASSERT_GT(r, 0) << "the program did not survive the storm: " << program.Stderr();
     }
+#if !defined(__SANITIZE_ADDRESS__)  // the sanitizer's allocator holds freed memory back on purpose
     EXPECT_LT(resident[2] - resident[1], 8 * 1024)
         << resident[0] << " KiB, then " << resident[1] << " KiB, then " << resident[2] << " KiB";
+#endif
 
     // Both windows at their fixed sizes again; put them back where they were
     // (the storm's real moves took them anywhere), as a user would drag them.
