@@ -229,6 +229,9 @@ void X11Backend::HandleButton(NativeWindow& w, const XButtonEvent& event) {
   if (x < INT32_MIN || x > INT32_MAX || y < INT32_MIN || y > INT32_MAX) return;
   layer::InputMouseButton(POINT{static_cast<LONG>(x), static_cast<LONG>(y)}, event.type == ButtonPress);
   delivered_ = true;
+  // A click gives the keyboard to the window it activates, even where the
+  // core had that window active already (X's focus may have gone elsewhere).
+  if (event.type == ButtonPress && !event.send_event && layer::GetWindowInfo(w.hwnd, &info) && info.active) Focus(w);
 }
 
 void X11Backend::HandleClientMessage(NativeWindow& w, const XClientMessageEvent& event) {

@@ -262,7 +262,7 @@ TEST(X11ProgramUnderAStorm, KeepsItsSizesAnswersItsPanelAndEscAndItsMemoryStaysF
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     x11_test::PressKey(d, XK_Escape);
     int status = -100;
-    ASSERT_TRUE(program.WaitForExit(10000, &status)) << program.Stderr();
+    ASSERT_TRUE(program.WaitForExit(30000, &status)) << program.Stderr();  // slow under the sanitizers
     EXPECT_EQ(status, 0) << program.Stderr();
     // Whatever it said, it said in lines of protocol errors only.
     const std::string text = program.Stderr();
