@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <memory>
 #include <thread>
 
 #include "tests/app/program_harness.h"
@@ -94,6 +95,27 @@ bool FindWindows(Display* display, Windows* out) {
       kStartMs);
 }
 
+// A private X server (optionally with a window manager), the program on it
+// and both its windows found.
+struct Session {
+  std::unique_ptr<XServer> server;
+  std::unique_ptr<Program> program;
+  Display* d = nullptr;
+  Windows w;
+  std::string failure;  // why Start failed
+};
+
+bool Start(Session* s, const std::string& screen = "1280x1024x24", const std::vector<std::string>& options = {},
+           bool windowManager = false) {
+  s->server = std::make_unique<XServer>(screen, options);
+  if (!s->server->Running()) return s->failure = "Xvfb did not start", false;
+  if (windowManager && !s->server->StartWindowManager()) return s->failure = "openbox did not start", false;
+  s->program = std::make_unique<Program>(x11_test::ProgramPath(), s->server->Name());
+  s->d = s->server->display();
+  if (!FindWindows(s->d, &s->w)) return s->failure = "no windows: " + s->program->Stderr(), false;
+  return true;
+}
+
 // The main window's picture once it stays the same for a while (the
 // playback paused or ended).
 std::vector<uint8_t> SteadyPicture(Display* display, Window window) {
@@ -140,12 +162,11 @@ int ExitOnEsc(Display* display, const Windows& w, Program& program) {
 }
 
 TEST(X11Program, WindowsAppearWithTheirTitlesPlacesSizesAndProperties) {
-  XServer server;
-  ASSERT_TRUE(server.Running());
-  Program program(x11_test::ProgramPath(), server.Name());
-  Display* d = server.display();
-  Windows w;
-  ASSERT_TRUE(FindWindows(d, &w)) << program.Stderr();
+  Session s;
+  ASSERT_TRUE(Start(&s)) << s.failure;
+  Display* d = s.d;
+  Windows& w = s.w;
+  Program& program = *s.program;
   const Layout reference = HeadlessLayout();
 
   // Client areas exactly where and as large as the layer has them headless.
@@ -202,12 +223,11 @@ TEST(X11Program, ThePanelIsTheHeadlessPanelPixelForPixel) {
   for (const char* screen : {"1280x1024x24", "1280x1024x8"}) {
     SCOPED_TRACE(screen);
     const int depth = std::string(screen).substr(10) == "24" ? 24 : 8;
-    XServer server(screen);
-    ASSERT_TRUE(server.Running());
-    Program program(x11_test::ProgramPath(), server.Name());
-    Display* d = server.display();
-    Windows w;
-    ASSERT_TRUE(FindWindows(d, &w)) << program.Stderr();
+    Session s;
+    ASSERT_TRUE(Start(&s, screen)) << s.failure;
+    Display* d = s.d;
+    Windows& w = s.w;
+    Program& program = *s.program;
     const app_test::KeptPicture expected = HeadlessPanel(depth);
     ASSERT_EQ(expected.width, w.panelGeometry.width);
     ASSERT_EQ(expected.height, w.panelGeometry.height);
@@ -233,12 +253,11 @@ TEST(X11Program, ThePanelIsTheHeadlessPanelPixelForPixel) {
 }
 
 TEST(X11Program, PausedPictureIsTheHeadlessFrameAndRedrawRestarts) {
-  XServer server;
-  ASSERT_TRUE(server.Running());
-  Program program(x11_test::ProgramPath(), server.Name());
-  Display* d = server.display();
-  Windows w;
-  ASSERT_TRUE(FindWindows(d, &w)) << program.Stderr();
+  Session s;
+  ASSERT_TRUE(Start(&s)) << s.failure;
+  Display* d = s.d;
+  Windows& w = s.w;
+  Program& program = *s.program;
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
   ClickPanel(d, w, kPauseX, kPauseY);
   MovePanelAside(d, &w);
@@ -259,12 +278,11 @@ TEST(X11Program, PausedPictureIsTheHeadlessFrameAndRedrawRestarts) {
 }
 
 TEST(X11Program, ClosingThePanelHidesItAndThePlaybackGoesOn) {
-  XServer server;
-  ASSERT_TRUE(server.Running());
-  Program program(x11_test::ProgramPath(), server.Name());
-  Display* d = server.display();
-  Windows w;
-  ASSERT_TRUE(FindWindows(d, &w)) << program.Stderr();
+  Session s;
+  ASSERT_TRUE(Start(&s)) << s.failure;
+  Display* d = s.d;
+  Windows& w = s.w;
+  Program& program = *s.program;
 
   x11_test::SendDeleteWindow(d, w.panel);
   EXPECT_TRUE(x11_test::WaitUntil([&] { return !x11_test::OnScreen(d, w.panel); }, 5000));
@@ -280,12 +298,11 @@ TEST(X11Program, ClosingThePanelHidesItAndThePlaybackGoesOn) {
 }
 
 TEST(X11Program, AResizeFromOutsideIsUndone) {
-  XServer server;
-  ASSERT_TRUE(server.Running());
-  Program program(x11_test::ProgramPath(), server.Name());
-  Display* d = server.display();
-  Windows w;
-  ASSERT_TRUE(FindWindows(d, &w)) << program.Stderr();
+  Session s;
+  ASSERT_TRUE(Start(&s)) << s.failure;
+  Display* d = s.d;
+  Windows& w = s.w;
+  Program& program = *s.program;
 
   for (Window target : {w.main, w.panel}) {
     Geometry before;
@@ -308,12 +325,11 @@ TEST(X11Program, AResizeFromOutsideIsUndone) {
 // each frame on the window: an 8-bit palette screen (the picture through the
 // realised palette) and a true-colour server without GLX.
 TEST(X11Program, ProtocolErrorsAreReportedAndTheProgramGoesOn) {
-  XServer server;
-  ASSERT_TRUE(server.Running());
-  Program program(x11_test::ProgramPath(), server.Name());
-  Display* d = server.display();
-  Windows w;
-  ASSERT_TRUE(FindWindows(d, &w)) << program.Stderr();
+  Session s;
+  ASSERT_TRUE(Start(&s)) << s.failure;
+  Display* d = s.d;
+  Windows& w = s.w;
+  Program& program = *s.program;
 
   // Another client destroys the panel's X window: every later request of
   // the program about it fails (at the latest when the program ends).
@@ -341,12 +357,11 @@ TEST(X11ProgramDrawnOffscreen, ShowsTheHeadlessPictureAndAnswersThePanelAndEsc) 
   };
   for (const Case& c : {Case{"1280x1024x8", {}, 8}, Case{"1280x1024x24", {"-extension", "GLX"}, 24}}) {
     SCOPED_TRACE(c.screen);
-    XServer server(c.screen, c.options);
-    ASSERT_TRUE(server.Running());
-    Program program(x11_test::ProgramPath(), server.Name());
-    Display* d = server.display();
-    Windows w;
-    ASSERT_TRUE(FindWindows(d, &w)) << program.Stderr();
+    Session s;
+    ASSERT_TRUE(Start(&s, c.screen, c.options)) << s.failure;
+    Display* d = s.d;
+    Windows& w = s.w;
+    Program& program = *s.program;
 
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     ClickPanel(d, w, kPauseX, kPauseY);
@@ -360,13 +375,11 @@ TEST(X11ProgramDrawnOffscreen, ShowsTheHeadlessPictureAndAnswersThePanelAndEsc) 
 }
 
 TEST(X11ProgramUnderAWindowManager, DecoratedFixedSizeAndTheCloseBoxEndsIt) {
-  XServer server;
-  ASSERT_TRUE(server.Running());
-  ASSERT_TRUE(server.StartWindowManager());
-  Program program(x11_test::ProgramPath(), server.Name());
-  Display* d = server.display();
-  Windows w;
-  ASSERT_TRUE(FindWindows(d, &w)) << program.Stderr();
+  Session s;
+  ASSERT_TRUE(Start(&s, "1280x1024x24", {}, true)) << s.failure;
+  Display* d = s.d;
+  Windows& w = s.w;
+  Program& program = *s.program;
   const Layout reference = HeadlessLayout();
 
   // Reparented into the window manager's frame (decorated), with the client
