@@ -16,6 +16,8 @@
 #include "platform/core/window_queries.h"
 #include "platform/headless/headless.h"
 #include "tools/export.h"
+#include "tools/interrupt.h"
+#include "tools/one_line.h"
 #include "tools/png_writer.h"
 
 namespace {
@@ -220,8 +222,25 @@ struct ExportProgress {
 };
 
 void Fail(ExportProgress& progress, const std::string& message) {
-  std::fprintf(stderr, "kelvane-export: %s\n", message.c_str());
+  std::fprintf(stderr, "kelvane-export: %s\n", OneLine(message).c_str());
   progress.failed = true;
+}
+
+// What an interrupt says once `count` pictures are in place.
+std::string InterruptReport(const ExportProgress& progress, int count) {
+  return "kelvane-export: interrupted: " + std::to_string(count) + " of " + std::to_string(progress.request->count) +
+         " frames written to " + progress.request->folder;
+}
+
+// Writes frame n's picture; an interrupt from then on counts it.
+bool WritePicture(ExportProgress& progress, int n, int width, int height, const std::vector<uint8_t>& rgb) {
+  std::string error;
+  if (WriteRgbPng(PicturePath(*progress.request, n), width, height, rgb, &error,
+                  InterruptReport(progress, progress.writtenCount + 1))) {
+    return true;
+  }
+  Fail(progress, error);
+  return false;
 }
 
 void NoteWritten(ExportProgress& progress, int n) {
@@ -246,8 +265,7 @@ void WritePanelPictures(ExportProgress& progress) {
         panel != nullptr && headless::IsShown(panel) ? headless::ScreenPicture(panel, &width, &height)
                                                      : std::vector<uint8_t>();
     if (rgb.empty()) return Fail(progress, "the control panel is not on the screen at frame " + std::to_string(n));
-    std::string error;
-    if (!WriteRgbPng(PicturePath(*progress.request, n), width, height, rgb, &error)) return Fail(progress, error);
+    if (!WritePicture(progress, n, width, height, rgb)) return;
     NoteWritten(progress, n);
   }
 }
@@ -272,10 +290,7 @@ void OnFrame(ExportProgress& progress, const headless::Frame& frame) {
     progress.panelDue.push_back(n);
     return;
   }
-  std::string error;
-  if (!WriteRgbPng(PicturePath(*progress.request, n), frame.width, frame.height, frame.rgb, &error)) {
-    return Fail(progress, error);
-  }
+  if (!WritePicture(progress, n, frame.width, frame.height, frame.rgb)) return;
   NoteWritten(progress, n);
 }
 
@@ -302,6 +317,7 @@ int RunFramesCommand(const ExportArguments& arguments) {
   ExportProgress progress;
   progress.request = &request;
   progress.written.assign(request.wanted.size(), false);
+  interrupt::SetReport(InterruptReport(progress, 0));
   headless::OnSwap([&progress](const headless::Frame& frame) { OnFrame(progress, frame); });
   // Undisturbed until the last frame asked for has been written.
   headless::StopWhen([&progress] { return progress.failed || progress.writtenCount == progress.request->count; });

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "tools/export.h"
+#include "tools/interrupt.h"
 
 namespace {
 
@@ -139,6 +140,7 @@ int ExpectNoArguments(const char* command, const ExportArguments& arguments) {
 }
 
 int main(int argc, char** argv) {
+  interrupt::Install();
 #ifdef SIGPIPE
   // A reader that goes away (kelvane-export tables | head) must show up as a
   // write error with a message and a status, not as a silent signal death.
