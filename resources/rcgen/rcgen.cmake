@@ -6,4 +6,5 @@ kelvane_library(kelvane_rcgen
     ${CMAKE_CURRENT_LIST_DIR}/rc_script.cpp
     ${CMAKE_CURRENT_LIST_DIR}/rc_constants.cpp
     ${CMAKE_CURRENT_LIST_DIR}/rc_build.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/rc_files.cpp
   LINKS kelvane_platform_formats)

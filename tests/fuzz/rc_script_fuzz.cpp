@@ -4,8 +4,10 @@
 // ICON files found beside the program's own script (so the fuzzer starts from
 // the real script and the real icon). Whatever it says, reading it must end
 // with resources or a one-line reason naming where; the resources built must
-// be what the layer loads back: every dialog parses and stores to the same
-// bytes, and every icon directory parses with its images present.
+// be what the layer loads back (every dialog parses and stores to the same
+// bytes, every icon directory parses with its images present), and the
+// generated table must be well-formed source.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -20,7 +22,36 @@
 
 namespace {
 
-bool OneLine(const std::string& text) { return !text.empty() && text.find('\n') == std::string::npos; }
+bool IsControl(char c) { return static_cast<unsigned char>(c) < 0x20 || c == '\x7F'; }
+
+bool OneLine(const std::string& text) {
+  return !text.empty() && std::none_of(text.begin(), text.end(), IsControl);
+}
+
+// The generated C++ source: no control character but line ends, and every
+// string literal closed on the line it opens (a // comment line may hold
+// anything printable).
+bool LiteralsStayOnTheirLines(const std::string& source) {
+  bool inLiteral = false, inComment = false;
+  for (size_t i = 0; i < source.size(); ++i) {
+    const char c = source[i];
+    if (c == '\n') {
+      if (inLiteral) return false;
+      inComment = false;
+      continue;
+    }
+    if (IsControl(c)) return false;
+    if (inComment) continue;
+    if (inLiteral && c == '\\') {
+      ++i;
+    } else if (c == '"') {
+      inLiteral = !inLiteral;
+    } else if (!inLiteral && c == '/' && i + 1 < source.size() && source[i + 1] == '/') {
+      inComment = true;
+    }
+  }
+  return !inLiteral;
+}
 
 void CheckBuilt(const std::vector<rcgen::BuiltResource>& resources) {
   size_t iconImages = 0;
@@ -56,6 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   CheckBuilt(resources);
-  FuzzCheck(!rcgen::EmitResourceTable(resources, "fuzz.rc").empty(), "the table is written");
+  FuzzCheck(LiteralsStayOnTheirLines(rcgen::EmitResourceTable(resources, "fuzz.rc")),
+            "the generated table keeps every literal on its line");
   return 0;
 }
