@@ -8,6 +8,9 @@ if(NOT TARGET OpenGL::GLU)
 endif()
 pkg_check_modules(OSMESA REQUIRED IMPORTED_TARGET osmesa)
 pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
+# kelvane-export: its command line, and a thread that takes its interrupts.
+find_package(CLI11 REQUIRED CONFIG)
+find_package(Threads REQUIRED)
 # The painter of the layer's own windows (dialogs, controls, message boxes);
 # pangoft2 for the painter's own fontconfig configuration.
 pkg_check_modules(PANGOCAIRO REQUIRED IMPORTED_TARGET pangocairo pangoft2 cairo fontconfig)

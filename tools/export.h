@@ -2,9 +2,9 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <initializer_list>
 #include <string>
-#include <vector>
 
 #if defined(__GNUC__)
 #define KELVANE_PRINTF_FORMAT(formatIndex, firstArg) \
@@ -17,27 +17,30 @@ constexpr int kExitOk = 0;
 constexpr int kExitWriteFailed = 1;
 constexpr int kExitUsage = 2;
 
-using ExportArguments = std::vector<std::string>;
+namespace CLI {
+class App;
+}
 
+// A subcommand on the command line (CLI11). Its description is a one-line
+// summary, a blank line, then what --help tells before the options (lines
+// indented by two); its options carry their own help; its footer is what
+// --help tells after them.
 struct ExportCommand {
-  const char* name;
-  const char* synopsis;     // what follows the name on the usage line ("" for nothing)
-  const char* summary;      // one line, in the command list of the usage
-  const char* description;  // the command's part of --help, lines indented by two
-  int (*run)(const ExportArguments& arguments);  // arguments after the command name
+  CLI::App* app = nullptr;
+  std::function<int()> run;  // once the command line is parsed and its values checked
 };
 
-// The subcommands, one file each.
-int RunTablesCommand(const ExportArguments& arguments);
-int RunReadoutsCommand(const ExportArguments& arguments);
-int RunFramesCommand(const ExportArguments& arguments);
+// The subcommands, one file each; each adds itself to the tool's command line.
+ExportCommand AddTablesCommand(CLI::App& tool);
+ExportCommand AddReadoutsCommand(CLI::App& tool);
+ExportCommand AddFramesCommand(CLI::App& tool);
 
-// A usage error: one line naming the fault, then the usage, on standard error.
-// Returns kExitUsage for the caller to return from main.
-int ReportUsageError(const std::string& message);
-
-// Rejects any argument of a command that takes none; kExitOk if there is none.
-int ExpectNoArguments(const char* command, const ExportArguments& arguments);
+// "kelvane-export: " and the message, as one line on standard error (control
+// characters escaped): faults and progress alike.
+void PrintLine(const std::string& message);
+// A value found bad after parsing (a folder that cannot be made): PrintLine,
+// then kExitUsage for the caller to return.
+int ReportValueError(const std::string& message);
 
 // Writes to a stream and remembers the first failure. Finish() flushes and
 // closes it and reports a failure in one line: a full disk or a reader that

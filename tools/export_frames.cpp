@@ -4,10 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <CLI/CLI.hpp>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,187 +19,37 @@
 #include "platform/core/window_queries.h"
 #include "platform/headless/headless.h"
 #include "tools/export.h"
+#include "tools/export_cli.h"
+#include "tools/frames_request.h"
+#include "tools/interrupt.h"
 #include "tools/png_writer.h"
 
 namespace {
-
-// Frame N is the one that sets frameIndex to N: 1 is drawn by the initial
-// paint, 599 by the last tick that draws.
-constexpr int kFirstFrame = 1;
-constexpr int kLastFrame = kTableSize - 1;
-
-constexpr int kDefaultScreenWidth = 1280;
-constexpr int kDefaultScreenHeight = 1024;
-// Below this the main window has hardly any client area left to draw in.
-constexpr int kMinScreenSide = 64;
-constexpr int kMaxScreenSide = 4096;
 
 // More frames than this and the user hears how far the export has come.
 constexpr int kQuietFrameCount = 5;
 constexpr int kProgressEvery = 50;
 
-// Which window's picture each frame writes.
-enum class Window { kMain, kPanel };
-
-struct FramesRequest {
-  std::vector<bool> wanted = std::vector<bool>(kLastFrame + 1, false);
-  int count = 0;
-  int screenWidth = kDefaultScreenWidth;
-  int screenHeight = kDefaultScreenHeight;
-  Window window = Window::kMain;
-  std::string folder;
-};
-
-// A plain decimal number without sign, at most six digits.
-bool ParseNumber(const std::string& text, int* value) {
-  if (text.empty() || text.size() > 6) return false;
-  int v = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-    v = v * 10 + (c - '0');
-  }
-  *value = v;
-  return true;
-}
-
-int ValueError(const std::string& message) {
-  std::fprintf(stderr, "kelvane-export: %s\n", message.c_str());
-  return kExitUsage;
-}
-
-int ParseFrames(const std::string& list, FramesRequest* request) {
-  if (list == "all") {
-    for (int n = kFirstFrame; n <= kLastFrame; ++n) request->wanted[static_cast<size_t>(n)] = true;
-    request->count = kLastFrame - kFirstFrame + 1;
-    return kExitOk;
-  }
-  size_t start = 0;
-  while (true) {
-    const size_t comma = list.find(',', start);
-    const std::string item = list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-    int n = 0;
-    if (!ParseNumber(item, &n) || n < kFirstFrame || n > kLastFrame) {
-      return ValueError("bad frame number '" + item + "' for --at: frames are " +
-                        std::to_string(kFirstFrame) + " to " + std::to_string(kLastFrame) +
-                        ", or 'all'");
-    }
-    if (!request->wanted[static_cast<size_t>(n)]) {
-      request->wanted[static_cast<size_t>(n)] = true;
-      ++request->count;
-    }
-    if (comma == std::string::npos) return kExitOk;
-    start = comma + 1;
-  }
-}
-
-int ParseScreen(const std::string& text, FramesRequest* request) {
-  const size_t x = text.find('x');
-  int width = 0;
-  int height = 0;
-  if (x == std::string::npos || !ParseNumber(text.substr(0, x), &width) ||
-      !ParseNumber(text.substr(x + 1), &height) || width < kMinScreenSide || height < kMinScreenSide ||
-      width > kMaxScreenSide || height > kMaxScreenSide) {
-    return ValueError("bad screen size '" + text + "' for --screen: WxH, each side " +
-                      std::to_string(kMinScreenSide) + " to " + std::to_string(kMaxScreenSide) +
-                      " pixels");
-  }
-  request->screenWidth = width;
-  request->screenHeight = height;
-  return kExitOk;
-}
-
-int ParseWindow(const std::string& text, FramesRequest* request) {
-  if (text == "main") {
-    request->window = Window::kMain;
-  } else if (text == "panel") {
-    request->window = Window::kPanel;
-  } else {
-    return ValueError("bad window '" + text + "' for --window: main or panel");
-  }
-  return kExitOk;
-}
-
 // The output folder: created if missing (only the last folder of the path),
 // and it must be a folder that can be written into.
 int PrepareFolder(const std::string& folder) {
-  if (folder.empty()) return ValueError("bad folder '' for --out");
   if (mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
-    return ValueError("cannot create folder '" + folder + "': " + std::strerror(errno));
+    return ReportValueError("cannot create folder '" + folder + "': " + std::strerror(errno));
   }
   struct stat info;
   if (stat(folder.c_str(), &info) != 0) {
-    return ValueError("cannot use folder '" + folder + "': " + std::strerror(errno));
+    return ReportValueError("cannot use folder '" + folder + "': " + std::strerror(errno));
   }
-  if (!S_ISDIR(info.st_mode)) return ValueError("'" + folder + "' is not a folder");
+  if (!S_ISDIR(info.st_mode)) return ReportValueError("'" + folder + "' is not a folder");
   if (access(folder.c_str(), W_OK | X_OK) != 0) {
-    return ValueError("cannot write into folder '" + folder + "': " + std::strerror(errno));
-  }
-  return kExitOk;
-}
-
-// --name value or --name=value.
-bool TakeOption(const ExportArguments& arguments, size_t* i, const char* name, std::string* value,
-                bool* missingValue) {
-  const std::string& argument = arguments[*i];
-  const std::string prefix = std::string(name) + "=";
-  if (argument.compare(0, prefix.size(), prefix) == 0) {
-    *value = argument.substr(prefix.size());
-    return true;
-  }
-  if (argument != name) return false;
-  if (*i + 1 >= arguments.size()) {
-    *missingValue = true;
-    return true;
-  }
-  *value = arguments[++*i];
-  return true;
-}
-
-int ParseArguments(const ExportArguments& arguments, FramesRequest* request) {
-  std::string at, out, screen, window;
-  bool haveAt = false, haveOut = false, haveScreen = false, haveWindow = false;
-  for (size_t i = 0; i < arguments.size(); ++i) {
-    struct Option {
-      const char* name;
-      std::string* value;
-      bool* seen;
-    } options[] = {{"--at", &at, &haveAt},
-                   {"--out", &out, &haveOut},
-                   {"--screen", &screen, &haveScreen},
-                   {"--window", &window, &haveWindow}};
-    bool matched = false;
-    for (Option& option : options) {
-      bool missingValue = false;
-      if (!TakeOption(arguments, &i, option.name, option.value, &missingValue)) continue;
-      if (missingValue) return ReportUsageError(std::string("option '") + option.name + "' needs a value");
-      if (*option.seen) return ReportUsageError(std::string("option '") + option.name + "' given twice");
-      *option.seen = true;
-      matched = true;
-      break;
-    }
-    if (matched) continue;
-    const std::string& argument = arguments[i];
-    if (!argument.empty() && argument[0] == '-') {
-      return ReportUsageError("unknown option '" + argument + "' for 'frames'");
-    }
-    return ReportUsageError("unexpected argument '" + argument + "' for 'frames'");
-  }
-  if (!haveAt) return ReportUsageError("'frames' needs --at N[,N...] or --at all");
-  if (!haveOut) return ReportUsageError("'frames' needs --out DIR");
-  request->folder = out;
-  if (const int status = ParseFrames(at, request); status != kExitOk) return status;
-  if (haveScreen) {
-    if (const int status = ParseScreen(screen, request); status != kExitOk) return status;
-  }
-  if (haveWindow) {
-    if (const int status = ParseWindow(window, request); status != kExitOk) return status;
+    return ReportValueError("cannot write into folder '" + folder + "': " + std::strerror(errno));
   }
   return kExitOk;
 }
 
 std::string PicturePath(const FramesRequest& request, int n) {
   char name[32];
-  std::snprintf(name, sizeof name, "%s-%03d.png", request.window == Window::kPanel ? "panel" : "frame", n);
+  std::snprintf(name, sizeof name, "%s-%03d.png", request.window == FramesWindow::kPanel ? "panel" : "frame", n);
   return request.folder + "/" + name;
 }
 
@@ -220,8 +73,25 @@ struct ExportProgress {
 };
 
 void Fail(ExportProgress& progress, const std::string& message) {
-  std::fprintf(stderr, "kelvane-export: %s\n", message.c_str());
+  PrintLine(message);
   progress.failed = true;
+}
+
+// What an interrupt says once `count` pictures are in place.
+std::string InterruptReport(const ExportProgress& progress, int count) {
+  return "kelvane-export: interrupted: " + std::to_string(count) + " of " + std::to_string(progress.request->count) +
+         " frames written to " + progress.request->folder;
+}
+
+// Writes frame n's picture; an interrupt from then on counts it.
+bool WritePicture(ExportProgress& progress, int n, int width, int height, const std::vector<uint8_t>& rgb) {
+  std::string error;
+  if (WriteRgbPng(PicturePath(*progress.request, n), width, height, rgb, &error,
+                  InterruptReport(progress, progress.writtenCount + 1))) {
+    return true;
+  }
+  Fail(progress, error);
+  return false;
 }
 
 void NoteWritten(ExportProgress& progress, int n) {
@@ -229,8 +99,8 @@ void NoteWritten(ExportProgress& progress, int n) {
   ++progress.writtenCount;
   const int total = progress.request->count;
   if (total > kQuietFrameCount && (progress.writtenCount % kProgressEvery == 0 || progress.writtenCount == total)) {
-    std::fprintf(stderr, "kelvane-export: %d of %d frames written to %s\n", progress.writtenCount, total,
-                 progress.request->folder.c_str());
+    PrintLine(std::to_string(progress.writtenCount) + " of " + std::to_string(total) + " frames written to " +
+              progress.request->folder);
   }
 }
 
@@ -246,8 +116,7 @@ void WritePanelPictures(ExportProgress& progress) {
         panel != nullptr && headless::IsShown(panel) ? headless::ScreenPicture(panel, &width, &height)
                                                      : std::vector<uint8_t>();
     if (rgb.empty()) return Fail(progress, "the control panel is not on the screen at frame " + std::to_string(n));
-    std::string error;
-    if (!WriteRgbPng(PicturePath(*progress.request, n), width, height, rgb, &error)) return Fail(progress, error);
+    if (!WritePicture(progress, n, width, height, rgb)) return;
     NoteWritten(progress, n);
   }
 }
@@ -261,7 +130,7 @@ void OnFrame(ExportProgress& progress, const headless::Frame& frame) {
   const size_t k = static_cast<size_t>(n);
   if (!progress.request->wanted[k] || progress.written[k]) return;
 
-  if (progress.request->window == Window::kPanel) {
+  if (progress.request->window == FramesWindow::kPanel) {
     // The panel is taken once the program has drawn everything that follows
     // the frame and waits for its next tick: what the screen shows while the
     // frame is up (the panel itself appears only after frame 1).
@@ -272,10 +141,7 @@ void OnFrame(ExportProgress& progress, const headless::Frame& frame) {
     progress.panelDue.push_back(n);
     return;
   }
-  std::string error;
-  if (!WriteRgbPng(PicturePath(*progress.request, n), frame.width, frame.height, frame.rgb, &error)) {
-    return Fail(progress, error);
-  }
+  if (!WritePicture(progress, n, frame.width, frame.height, frame.rgb)) return;
   NoteWritten(progress, n);
 }
 
@@ -287,11 +153,17 @@ int FirstMissingFrame(const ExportProgress& progress) {
   return 0;
 }
 
-}  // namespace
+// The values as given; each was checked while the command line was parsed.
+struct FramesArguments {
+  std::string at, out, screen, window;
+};
 
-int RunFramesCommand(const ExportArguments& arguments) {
+int RunFrames(const FramesArguments& arguments) {
   FramesRequest request;
-  if (const int status = ParseArguments(arguments, &request); status != kExitOk) return status;
+  ReadFrameList(arguments.at, &request);
+  if (!arguments.screen.empty()) ReadScreenSize(arguments.screen, &request);
+  if (!arguments.window.empty()) ReadWindowName(arguments.window, &request);
+  request.folder = arguments.out;
   if (const int status = PrepareFolder(request.folder); status != kExitOk) return status;
 
   headless::Config config;
@@ -302,6 +174,7 @@ int RunFramesCommand(const ExportArguments& arguments) {
   ExportProgress progress;
   progress.request = &request;
   progress.written.assign(request.wanted.size(), false);
+  interrupt::SetReport(InterruptReport(progress, 0));
   headless::OnSwap([&progress](const headless::Frame& frame) { OnFrame(progress, frame); });
   // Undisturbed until the last frame asked for has been written.
   headless::StopWhen([&progress] { return progress.failed || progress.writtenCount == progress.request->count; });
@@ -309,9 +182,76 @@ int RunFramesCommand(const ExportArguments& arguments) {
   const headless::RunResult result = headless::RunWinMain(WinMain);
   if (progress.failed) return kExitWriteFailed;
   if (const int missing = FirstMissingFrame(progress); missing != 0) {
-    std::fprintf(stderr, "kelvane-export: the program ended before frame %d (%s)\n", missing,
-                 result.message.c_str());
+    PrintLine("the program ended before frame " + std::to_string(missing) + " (" + result.message + ")");
     return kExitWriteFailed;
   }
   return kExitOk;
+}
+
+// A value of one option: checked by `read` into a scratch request, so that a
+// bad value is a usage error that names the option.
+CLI::Validator ValueCheck(std::string (*read)(const std::string&, FramesRequest*), const char* what) {
+  return CLI::Validator(
+      [read](std::string& text) {
+        FramesRequest scratch;
+        return read(text, &scratch);
+      },
+      what);
+}
+
+}  // namespace
+
+ExportCommand AddFramesCommand(CLI::App& tool) {
+  CLI::App* app = tool.add_subcommand(
+      "frames",
+      "frames of the running program as PNG pictures\n\n"
+      "  Runs Kelvane itself, undisturbed from start-up, on a virtual screen of\n"
+      "  W x H pixels (default 1280x1024) with no display, and writes the chosen\n"
+      "  frames of its main window as DIR/frame-NNN.png (N with three digits).\n"
+      "  Frame N is the picture presented by the frame that moved the playback to\n"
+      "  entry N: the trace of entries 0 to N-1 and the body, construction lines\n"
+      "  and read-outs of entry N. Frame 1 is drawn by the first paint, 599 is\n"
+      "  the last.\n");
+  auto arguments = std::make_shared<FramesArguments>();
+  app->add_option("--at", arguments->at,
+                  "the frames to write, each 1 to 599 (leading zeros\n"
+                  "allowed); --at all: every one")
+      ->option_text("N[,N...]")
+      ->required()
+      ->check(ValueIsNotAnOption())
+      ->check(ValueCheck(ReadFrameList, "frame numbers"));
+  app->add_option("--out", arguments->out,
+                  "the folder to write into; created if missing (its\n"
+                  "parent must exist)")
+      ->option_text("DIR")
+      ->required()
+      ->check(ValueIsNotAnOption())
+      ->check(CLI::Validator([](std::string& text) { return text.empty() ? "bad folder '': no name" : ""; },
+                             "folder"));
+  app->add_option("--screen", arguments->screen,
+                  "the virtual screen, each side 64 to 4096 pixels;\n"
+                  "the window is square, 0.8 of the screen height")
+      ->option_text("WxH")
+      ->check(ValueIsNotAnOption())
+      ->check(ValueCheck(ReadScreenSize, "screen size"));
+  app->add_option("--window", arguments->window,
+                  "main (the default): the main window's client area,\n"
+                  "as DIR/frame-NNN.png; panel: the control panel's\n"
+                  "client area as the screen shows it while frame N is\n"
+                  "up, as DIR/panel-NNN.png (the panel opens after\n"
+                  "frame 1 is drawn: its frame 1 is the panel as it\n"
+                  "first appears)")
+      ->option_text("main|panel")
+      ->check(ValueIsNotAnOption())
+      ->check(ValueCheck(ReadWindowName, "window"));
+  app->footer(
+      "  Each picture is 8-bit RGB, top row first; the main window and the\n"
+      "  control panel are windows of their own, each without the other. When\n"
+      "  more than five frames are asked for, progress goes to standard error.\n"
+      "  Files appear only complete: each is written under a hidden temporary\n"
+      "  name in DIR and renamed when done. Interrupted (Ctrl-C, SIGTERM), the\n"
+      "  export removes the file it was writing, says in one line how many\n"
+      "  frames were written, and exits with 130 (SIGINT) or 143 (SIGTERM).\n"
+      "  A bad frame number, screen size, window or folder is a usage error.\n");
+  return {app, [arguments] { return RunFrames(*arguments); }};
 }

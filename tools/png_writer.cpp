@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "tools/output_file.h"
+
 namespace {
 
 // libpng reports an error by calling this and never expects it to return:
@@ -57,7 +59,7 @@ bool WriteRows(std::FILE* file, int width, int height, png_bytep* rows, PngFailu
 }  // namespace
 
 bool WriteRgbPng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb,
-                 std::string* error) {
+                 std::string* error, const std::string& report) {
   const size_t stride = static_cast<size_t>(width) * 3;
   if (width <= 0 || height <= 0 || rgb.size() != stride * static_cast<size_t>(height)) {
     *error = "cannot write '" + path + "': the picture has no pixels";
@@ -68,32 +70,15 @@ bool WriteRgbPng(const std::string& path, int width, int height, const std::vect
     rows[static_cast<size_t>(y)] = const_cast<png_bytep>(rgb.data() + stride * static_cast<size_t>(y));
   }
 
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) {
-    *error = "cannot write '" + path + "': " + std::strerror(errno);
-    return false;
-  }
+  OutputFile out(path);
+  if (!out.Open(error)) return false;
   PngFailure failure;
   errno = 0;
-  bool ok = WriteRows(file, width, height, rows.data(), &failure);
-  std::string reason;
-  if (!ok) {
-    reason = failure.savedErrno != 0 ? std::strerror(failure.savedErrno) : failure.message;
-  }
-  // A full disk may only show when the last buffered bytes go out.
-  errno = 0;
-  if (ok && (std::fflush(file) != 0 || std::ferror(file))) {
-    ok = false;
-    reason = std::strerror(errno != 0 ? errno : EIO);
-  }
-  errno = 0;
-  if (std::fclose(file) != 0 && ok) {
-    ok = false;
-    reason = std::strerror(errno != 0 ? errno : EIO);
-  }
-  if (!ok) {
-    std::remove(path.c_str());
+  if (!WriteRows(out.file(), width, height, rows.data(), &failure)) {
+    out.Discard();
+    const std::string reason = failure.savedErrno != 0 ? std::strerror(failure.savedErrno) : failure.message;
     *error = "cannot write '" + path + "': " + reason;
+    return false;
   }
-  return ok;
+  return out.Commit(error, report);
 }

@@ -1,6 +1,5 @@
 #include "platform/formats/icon_image.h"
 
-#include <cstdlib>
 #include <limits>
 
 namespace layer {
@@ -64,9 +63,11 @@ unsigned PackedValue(const uint8_t* row, int x, int bits) {
 int EntrySide(BYTE stored) { return stored == 0 ? 256 : stored; }
 
 // The colour depth of an entry: its bit count, or from its colour count when
-// the bit count is missing (0 colours stands for 256 or more).
-int EntryBits(const GroupIconEntry& e) {
-  if (e.bitCount != 0) return e.bitCount * (e.planes ? e.planes : 1);
+// the bit count is missing (0 colours stands for 256 or more). A crafted
+// directory can claim 65535 planes of 65535 bits: the product is formed in 64
+// bits, where it fits, so an absurd depth stays the huge number it is.
+int64_t EntryBits(const GroupIconEntry& e) {
+  if (e.bitCount != 0) return int64_t{e.bitCount} * (e.planes ? e.planes : 1);
   switch (e.colorCount) {
     case 2: return 1;
     case 16: return 4;
@@ -100,16 +101,16 @@ int PickGroupIconEntry(const std::vector<GroupIconEntry>& entries, int size, int
   constexpr int kStandardIconSide = 32;
   if (size <= 0) size = kStandardIconSide;
   int best = -1;
-  long bestKey[3] = {0, 0, 0};
+  int64_t bestKey[3] = {0, 0, 0};
   for (size_t i = 0; i < entries.size(); ++i) {
     const GroupIconEntry& e = entries[i];
-    int side = (EntrySide(e.width) + EntrySide(e.height)) / 2;
-    int bits = EntryBits(e);
+    const int64_t side = (EntrySide(e.width) + EntrySide(e.height)) / 2;
+    const int64_t bits = EntryBits(e);
     // Smaller keys win, compared in order: distance from the wanted size;
     // whether the screen can show the colours; then the most colours it can
     // show, or the fewest of those it cannot.
-    long key[3] = {std::labs(static_cast<long>(side) - size), bits <= screenBits ? 0 : 1,
-                   bits <= screenBits ? -static_cast<long>(bits) : bits};
+    const int64_t key[3] = {side > size ? side - size : size - side, bits <= screenBits ? 0 : 1,
+                            bits <= screenBits ? -bits : bits};
     bool better = best < 0;
     for (int k = 0; !better && k < 3; ++k) {
       if (key[k] != bestKey[k]) {

@@ -1,23 +1,15 @@
 #include "resources/rcgen/rc_build.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <tuple>
 
 #include "platform/formats/dialog_template.h"
 #include "platform/formats/icon_image.h"
+#include "resources/rcgen/rc_files.h"
 
 namespace rcgen {
 namespace {
-
-bool ReadBinaryFile(const std::string& path, std::vector<uint8_t>* data) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  data->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
-}
 
 bool SameName(const ResourceName& a, const ResourceName& b) {
   return a.isOrdinal == b.isOrdinal && (a.isOrdinal ? a.ordinal == b.ordinal : a.text == b.text);
@@ -26,9 +18,20 @@ bool SameName(const ResourceName& a, const ResourceName& b) {
 // A name for messages: "32512" or "COLORSCRDLG3".
 std::string Show(const ResourceName& name) { return name.isOrdinal ? std::to_string(name.ordinal) : name.text; }
 
+// The text of a C++ string literal: quotes and backslashes escaped, control
+// characters as three-digit octal escapes (a hex escape would run on into
+// a following hex digit), so the literal stays on its line.
 std::string Escape(const std::string& text) {
   std::string out;
   for (char c : text) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      out += '\\';
+      out += static_cast<char>('0' + (byte >> 6));
+      out += static_cast<char>('0' + ((byte >> 3) & 7));
+      out += static_cast<char>('0' + (byte & 7));
+      continue;
+    }
     if (c == '"' || c == '\\') out += '\\';
     out += c;
   }
@@ -48,17 +51,16 @@ std::string NameExpression(const ResourceName& name) {
   return name.isOrdinal ? "MAKEINTRESOURCEA(" + std::to_string(name.ordinal) + ")" : "\"" + Escape(name.text) + "\"";
 }
 
-}  // namespace
-
-bool BuildResources(const Script& script, std::vector<BuiltResource>* out, std::string* error) {
+bool BuildAll(const Script& script, std::vector<BuiltResource>* out, std::string* error) {
   out->clear();
   WORD nextImageId = 1;
   for (const IconStatement& icon : script.icons) {
-    std::vector<uint8_t> file;
-    if (!ReadBinaryFile(icon.path, &file)) {
-      *error = icon.where + ": cannot read the icon file " + icon.path;
+    std::string contents, unreadable;
+    if (!ReadWholeFile(icon.path, &contents, &unreadable)) {
+      *error = icon.where + ": cannot read the icon file " + icon.path + ": " + unreadable;
       return false;
     }
+    const std::vector<uint8_t> file(contents.begin(), contents.end());
     std::vector<uint8_t> directory;
     std::vector<std::vector<uint8_t>> images;
     std::string why;
@@ -112,6 +114,14 @@ bool BuildResources(const Script& script, std::vector<BuiltResource>* out, std::
   return true;
 }
 
+}  // namespace
+
+bool BuildResources(const Script& script, std::vector<BuiltResource>* out, std::string* error) {
+  if (BuildAll(script, out, error)) return true;
+  *error = ShowControls(*error);
+  return false;
+}
+
 std::string EmitResourceTable(const std::vector<BuiltResource>& resources, const std::string& sourceName) {
   std::ostringstream s;
   s << "// Generated from " << sourceName << " by kelvane-rcgen. Do not edit: change the script.\n"
@@ -119,7 +129,7 @@ std::string EmitResourceTable(const std::vector<BuiltResource>& resources, const
     << "namespace {\n\n";
   for (size_t i = 0; i < resources.size(); ++i) {
     const BuiltResource& r = resources[i];
-    s << "// " << TypeExpression(r.type) << " " << Show(r.name) << ", language " << r.language << "\n"
+    s << "// " << TypeExpression(r.type) << " " << ShowControls(Show(r.name)) << ", language " << r.language << "\n"
       << "alignas(4) const unsigned char kData" << i << "[" << std::max<size_t>(r.data.size(), 1) << "] = {";
     for (size_t k = 0; k < r.data.size(); ++k) {
       s << (k % 16 == 0 ? "\n    " : " ") << static_cast<unsigned>(r.data[k]) << ",";

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "resources/rcgen/rc_constants.h"
+#include "resources/rcgen/rc_files.h"
 
 namespace rcgen {
 namespace {
@@ -317,7 +318,9 @@ class Parser {
 bool ParseScript(const std::vector<Token>& tokens, Script* out, std::string* error) {
   *out = Script();
   Parser parser(tokens, out, error);
-  return parser.Run();
+  if (parser.Run()) return true;
+  *error = ShowControls(*error);
+  return false;
 }
 
 bool ReadScriptFile(const std::string& path, Script* out, std::string* error) {

@@ -1,8 +1,8 @@
 #include "resources/rcgen/rc_tokens.h"
 
-#include <fstream>
 #include <map>
-#include <sstream>
+
+#include "resources/rcgen/rc_files.h"
 
 namespace rcgen {
 namespace {
@@ -42,11 +42,9 @@ class Preprocessor {
   explicit Preprocessor(std::vector<Token>* out) : out_(out) {}
 
   bool RunFile(const std::string& path, int depth, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return Fail(error, "cannot read " + path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return RunText(text.str(), path, DirectoryOf(path), depth, error);
+    std::string text, why;
+    if (!ReadWholeFile(path, &text, &why)) return Fail(error, "cannot read " + path + ": " + why);
+    return RunText(text, path, DirectoryOf(path), depth, error);
   }
 
   bool RunText(const std::string& text, const std::string& name, const std::string& dir, int depth,
@@ -370,14 +368,18 @@ std::string JoinPath(const std::string& dir, const std::string& name) {
 bool TokenizeScriptFile(const std::string& path, std::vector<Token>* out, std::string* error) {
   out->clear();
   Preprocessor preprocessor(out);
-  return preprocessor.RunFile(path, 0, error);
+  if (preprocessor.RunFile(path, 0, error)) return true;
+  *error = ShowControls(*error);
+  return false;
 }
 
 bool TokenizeScriptText(const std::string& text, const std::string& displayName, const std::string& dir,
                         std::vector<Token>* out, std::string* error) {
   out->clear();
   Preprocessor preprocessor(out);
-  return preprocessor.RunText(text, displayName, dir, 0, error);
+  if (preprocessor.RunText(text, displayName, dir, 0, error)) return true;
+  *error = ShowControls(*error);
+  return false;
 }
 
 }  // namespace rcgen

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <csignal>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "tests/app/program_harness.h"
 #include "tests/tools/export_runner.h"
@@ -27,9 +30,14 @@ class ExportFrames : public testing::Test {
     fs::remove_all(root_, ignored);
   }
 
-  std::vector<std::string> FilesIn(const fs::path& folder) const {
+  // Every entry, hidden ones too (a temporary file left behind is a fault).
+  std::vector<std::string> FilesIn(const fs::path& folder, bool mayBeMissing = false) const {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+      names.push_back(it->path().filename().string());
+    }
+    if (error && !mayBeMissing) ADD_FAILURE() << folder << ": " << error.message();
     std::sort(names.begin(), names.end());
     return names;
   }
@@ -226,6 +234,49 @@ TEST_F(ExportFrames, WriteFailure) {
   EXPECT_NE(r.err.find("frame-003.png"), std::string::npos) << r.err;
   EXPECT_EQ(FilesIn(root_), (std::vector<std::string>{"frame-002.png", "frame-003.png"}));
   EXPECT_TRUE(fs::is_directory(root_ / "frame-003.png"));
+}
+
+// Interrupted while a picture is being written (SIGINT as from Ctrl-C, or
+// SIGTERM): the pictures in the folder are the complete ones and nothing
+// else, one line says how many, and the status is 128 + the signal.
+TEST_F(ExportFrames, InterruptLeavesOnlyCompletePictures) {
+  struct Case {
+    int signal;
+    int status;
+    const char* folder;
+  };
+  for (const Case& c : {Case{SIGINT, 130, "int"}, Case{SIGTERM, 143, "term"}}) {
+    SCOPED_TRACE(c.folder);
+    const fs::path out = root_ / c.folder;
+    // A large screen: each picture takes long enough to write for the
+    // signal to land while one is being written.
+    RunningExport run({"frames", "--at", "1,2,3,4,5", "--out", out.string(), "--screen", "4096x4096"});
+    // The second file to appear is the second picture being written (the
+    // first is complete by then).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (run.Running() && std::chrono::steady_clock::now() < deadline &&
+           !(fs::exists(out) && FilesIn(out, true).size() >= 2)) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(run.Running()) << "the export ended before it could be interrupted";
+    run.Signal(c.signal);
+    const ExportResult r = run.Finish();
+
+    EXPECT_TRUE(r.exited) << "ended by signal " << r.signal;
+    EXPECT_EQ(r.exitStatus, c.status);
+    const std::vector<std::string> files = FilesIn(out);
+    ASSERT_FALSE(files.empty());
+    for (const std::string& name : files) {
+      SCOPED_TRACE(name);
+      EXPECT_TRUE(name.size() == 13 && name.rfind("frame-", 0) == 0 && name.substr(9) == ".png") << "not a picture's name";
+      const DecodedPng png = ReadPng(out / name);
+      EXPECT_TRUE(png.ok) << png.error;
+    }
+    const std::vector<std::string> lines = SplitLines(r.err);
+    ASSERT_EQ(lines.size(), 1u) << r.err;
+    EXPECT_EQ(lines[0], "kelvane-export: interrupted: " + std::to_string(files.size()) + " of 5 frames written to " +
+                            out.string());
+  }
 }
 
 TEST_F(ExportFrames, HelpDescribesTheCommand) {

@@ -3,6 +3,7 @@
 // everything it does not accept.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -289,6 +290,49 @@ TEST(ResourceBuilder, ReportsBadIconsAndDuplicates) {
     EXPECT_FALSE(Build(c.script, &built, &error));
     EXPECT_EQ(error.rfind(c.message, 0), 0u) << "message: " << error;
   }
+}
+
+// A folder named where a file belongs is refused as unreadable, never read as
+// an empty file or left to end the build with an exception; and whatever
+// the script's strings hold, a message stays one line.
+TEST(ResourceBuilder, FoldersAreNotFilesAndMessagesStayOneLine) {
+  const std::string dir = FixtureDir();
+  std::filesystem::create_directories(dir + "/reader_folder");
+  const struct {
+    std::string script;
+    std::string message;
+  } cases[] = {
+      {"#include \"reader_folder\"\n", "t.rc:1: cannot read " + dir + "/reader_folder: Is a directory"},
+      {"LANGUAGE 9, 1\n1 ICON \"reader_folder\"\n",
+       "t.rc:2: cannot read the icon file " + dir + "/reader_folder: Is a directory"},
+      {"LANGUAGE 9, 1\n1 ICON \"\"\n", "t.rc:2: cannot read the icon file " + dir + "/: Is a directory"},
+      {"LANGUAGE 9, 1\n1 ICON \"a\\nb\\t.ico\"\n",
+       "t.rc:2: cannot read the icon file " + dir + "/a\\nb\\t.ico: No such file or directory"},
+      {"LANGUAGE 9, 1\nD DIALOG 0, 0, 1, 1\nCAPTION \"a\" \"b\\r\\nc\"\n",
+       "t.rc:3: expected BEGIN or a dialog option, found \"b\\r\\nc\""},
+      {"LANGUAGE 9, 1 \x01\n", "t.rc:1: unexpected character '\\x01'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    std::vector<rcgen::BuiltResource> built;
+    std::string error;
+    EXPECT_FALSE(Build(c.script, &built, &error));
+    EXPECT_EQ(error, c.message);
+  }
+}
+
+// A resource named by a string with control characters is written into the
+// table as escapes: the generated source keeps every literal on its line.
+TEST(ResourceBuilder, NamesWithControlCharactersStayInTheirLiteral) {
+  std::vector<rcgen::BuiltResource> built;
+  std::string error;
+  ASSERT_TRUE(Build("LANGUAGE 9, 1\n\"a\\nb\\\"\" DIALOG 0, 0, 1, 1\nBEGIN\nEND\n", &built, &error)) << error;
+  ASSERT_EQ(built.size(), 1u);
+  EXPECT_EQ(built[0].name.text, "A\nB\"");
+  const std::string table = rcgen::EmitResourceTable(built, "t.rc");
+  EXPECT_NE(table.find("RT_DIALOG, \"A\\012B\\\"\", 1033"), std::string::npos) << table;
+  EXPECT_NE(table.find("// RT_DIALOG A\\nB\", language"), std::string::npos) << table;
+  EXPECT_EQ(table.find("A\nB"), std::string::npos) << table;
 }
 
 }  // namespace

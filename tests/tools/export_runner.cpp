@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -56,9 +57,15 @@ void ReadBoth(int outFd, int errFd, std::string& out, std::string& err) {
   }
 }
 
-}  // namespace
+// Starts the child with its standard output and error on pipes (or standard
+// output as `stdoutTo` says); returns the reading ends (-1 where none).
+struct Child {
+  pid_t pid = -1;
+  int outFd = -1;
+  int errFd = -1;
+};
 
-ExportResult RunExport(const std::vector<std::string>& arguments, ExportStdout stdoutTo) {
+Child Spawn(const std::vector<std::string>& arguments, ExportStdout stdoutTo, bool defaultSignals) {
   std::vector<std::string> argvStrings = {KELVANE_EXPORT_PATH};
   argvStrings.insert(argvStrings.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
@@ -85,9 +92,20 @@ ExportResult RunExport(const std::vector<std::string>& arguments, ExportStdout s
   }
   posix_spawn_file_actions_adddup2(&actions, errPipe.write, STDERR_FILENO);
 
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  if (defaultSignals) {
+    sigset_t all, none;
+    sigfillset(&all);
+    sigemptyset(&none);
+    posix_spawnattr_setsigdefault(&attributes, &all);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  }
   pid_t pid = -1;
-  const int spawnError = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  const int spawnError = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
   CloseIfOpen(outPipe.write);
   CloseIfOpen(errPipe.write);
   if (spawnError != 0) {
@@ -96,14 +114,75 @@ ExportResult RunExport(const std::vector<std::string>& arguments, ExportStdout s
     throw std::runtime_error(std::string("cannot start ") + argv[0]);
   }
 
+  return {pid, outPipe.read, errPipe.read};
+}
+
+ExportResult Collect(int outFd, int errFd) {
   ExportResult result;
-  ReadBoth(outPipe.read, errPipe.read, result.out, result.err);
+  ReadBoth(outFd, errFd, result.out, result.err);
+  return result;
+}
+
+void SetStatus(int status, ExportResult* result) {
+  result->exited = WIFEXITED(status);
+  result->exitStatus = result->exited ? WEXITSTATUS(status) : -1;
+  result->signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+}
+
+int Wait(pid_t pid) {
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
-  result.exited = WIFEXITED(status);
-  result.exitStatus = result.exited ? WEXITSTATUS(status) : -1;
-  result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  return status;
+}
+
+}  // namespace
+
+ExportResult RunExport(const std::vector<std::string>& arguments, ExportStdout stdoutTo) {
+  const Child child = Spawn(arguments, stdoutTo, false);
+  ExportResult result = Collect(child.outFd, child.errFd);
+  SetStatus(Wait(child.pid), &result);
+  return result;
+}
+
+RunningExport::RunningExport(const std::vector<std::string>& arguments) {
+  const Child child = Spawn(arguments, ExportStdout::kCaptured, true);
+  pid_ = child.pid;
+  outFd_ = child.outFd;
+  errFd_ = child.errFd;
+}
+
+RunningExport::~RunningExport() {
+  if (!reaped_) {
+    kill(pid_, SIGKILL);
+    Wait(pid_);
+  }
+  CloseIfOpen(outFd_);
+  CloseIfOpen(errFd_);
+}
+
+bool RunningExport::Running() {
+  if (reaped_) return false;
+  int status = 0;
+  if (waitpid(pid_, &status, WNOHANG) == pid_) {
+    reaped_ = true;
+    status_ = status;
+  }
+  return !reaped_;
+}
+
+void RunningExport::Signal(int signal) {
+  if (!reaped_) kill(pid_, signal);
+}
+
+ExportResult RunningExport::Finish() {
+  ExportResult result = Collect(outFd_, errFd_);
+  outFd_ = errFd_ = -1;  // closed by the reading
+  if (!reaped_) {
+    status_ = Wait(pid_);
+    reaped_ = true;
+  }
+  SetStatus(status_, &result);
   return result;
 }
 

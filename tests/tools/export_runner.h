@@ -24,6 +24,30 @@ struct ExportResult {
 ExportResult RunExport(const std::vector<std::string>& arguments,
                        ExportStdout stdoutTo = ExportStdout::kCaptured);
 
+// kelvane-export started and left running, for a test that acts while it
+// works (signals it). It starts with the signals' default actions and none
+// blocked, whatever the test runner inherited.
+class RunningExport {
+ public:
+  explicit RunningExport(const std::vector<std::string>& arguments);
+  ~RunningExport();  // kills the child if Finish was never called
+  RunningExport(const RunningExport&) = delete;
+  RunningExport& operator=(const RunningExport&) = delete;
+
+  // Whether the child is still running (not yet reaped).
+  bool Running();
+  void Signal(int signal);
+  // Reads everything it prints and waits for its end.
+  ExportResult Finish();
+
+ private:
+  int pid_ = -1;
+  int outFd_ = -1;
+  int errFd_ = -1;
+  bool reaped_ = false;
+  int status_ = 0;
+};
+
 std::vector<std::string> SplitLines(const std::string& text);  // drops the final newline
 std::vector<std::string> SplitFields(const std::string& line);  // on commas, keeps empties
 

@@ -39,10 +39,9 @@ TEST(ExportUsage, UnknownInputIsOneLineThenTheUsage) {
       {{"bogus"}, "kelvane-export: unknown command 'bogus'"},
       {{"Tables"}, "kelvane-export: unknown command 'Tables'"},
       {{"--bogus"}, "kelvane-export: unknown option '--bogus'"},
-      {{"--help", "tables"}, "kelvane-export: unexpected argument 'tables'"},
       {{"tables", "--bogus"}, "kelvane-export: unknown option '--bogus' for 'tables'"},
       {{"tables", "extra"}, "kelvane-export: unexpected argument 'extra' for 'tables'"},
-      {{"tables", "--help", "extra"}, "kelvane-export: unknown option '--help' for 'tables'"},
+      {{"tables", "readouts"}, "kelvane-export: unexpected argument 'readouts' for 'tables'"},
   };
   for (const UsageErrorCase& c : cases) {
     std::string shown;

@@ -332,6 +332,42 @@ TEST(IconImage, PicksTheNearestSizeThenTheBestColours) {
   EXPECT_EQ(PickGroupIconEntry(old, 32, 4), 0);
 }
 
+// A crafted .ico whose directory claims 65535 planes of 65535 bits: the
+// depth (about 2^32 bits) is judged as the huge number it is, never wrapped
+// into a small or negative one that would pass for a depth the screen shows.
+TEST(IconImage, AbsurdDepthsInTheDirectoryAreJudgedWhole) {
+  auto mask = [](int x, int y) { return PatternMask(x, y, 16); };
+  const std::vector<uint8_t> dib4 =
+      MakeIconDib(16, 16, 4, Palette(16), [](int x, int y) { return PatternIndex(x, y, 16); }, mask);
+  const std::vector<uint8_t> dib32 = MakeIconDib(16, 16, 32, {}, [](int x, int) { return 0xFF000000u | x; }, mask);
+  std::vector<uint8_t> ico = MakeIco({{16, 16, 16, dib4, false}, {16, 16, 0, dib32, false}, {16, 16, 16, dib4, false}});
+  // Entry k's planes and bit count sit at 6 + 16 k + 4 and + 6.
+  auto setDepth = [&ico](size_t k, unsigned planes, unsigned bits) {
+    const size_t at = 6 + 16 * k + 4;
+    ico[at] = planes & 0xFF, ico[at + 1] = planes >> 8;
+    ico[at + 2] = bits & 0xFF, ico[at + 3] = bits >> 8;
+  };
+  setDepth(0, 0xFFFF, 0xFFFF);
+  setDepth(2, 0xFFFF, 0xFFFE);
+
+  std::vector<uint8_t> group;
+  std::vector<std::vector<uint8_t>> images;
+  std::vector<GroupIconEntry> entries;
+  std::string error;
+  ASSERT_TRUE(SplitIcoFile(ico.data(), ico.size(), 1, &group, &images, &error)) << error;
+  ASSERT_TRUE(ParseGroupIcon(group.data(), group.size(), &entries, &error)) << error;
+  ASSERT_EQ(entries.size(), 3u);
+  ASSERT_EQ(entries[0].planes, 0xFFFF);
+  ASSERT_EQ(entries[0].bitCount, 0xFFFF);
+
+  // Every screen shows the honest 32-bit image, or has it as the fewest
+  // colours above its own.
+  for (int screenBits : {1, 8, 24, 32}) EXPECT_EQ(PickGroupIconEntry(entries, 16, screenBits), 1) << screenBits;
+  // Between the two absurd entries alone, the fewer bits win (both are above any screen).
+  const std::vector<GroupIconEntry> absurd = {entries[0], entries[2]};
+  EXPECT_EQ(PickGroupIconEntry(absurd, 16, 32), 1);
+}
+
 }  // namespace
 }  // namespace layer
 

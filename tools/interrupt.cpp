@@ -1,0 +1,80 @@
+#include "tools/interrupt.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <thread>
+#include <vector>
+
+#include "tools/one_line.h"
+
+namespace interrupt {
+namespace {
+
+std::mutex& Lock() {
+  static std::mutex lock;
+  return lock;
+}
+
+// Guarded by Lock().
+std::string& Report() {
+  static std::string report = "kelvane-export: interrupted";
+  return report;
+}
+std::vector<std::string>& Temporaries() {
+  static std::vector<std::string> temporaries;
+  return temporaries;
+}
+
+[[noreturn]] void OnSignal(int signal) {
+  Lock().lock();  // never released: the process ends here
+  for (const std::string& path : Temporaries()) unlink(path.c_str());
+  // Straight to the descriptor: the main thread may hold stdio's locks, and
+  // what it buffered for standard output is dropped with the rest.
+  const std::string line = Report() + "\n";
+  for (size_t done = 0; done < line.size();) {
+    const ssize_t n = write(STDERR_FILENO, line.data() + done, line.size() - done);
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  _exit(128 + signal);
+}
+
+}  // namespace
+
+void Install() {
+  sigset_t taken;
+  sigemptyset(&taken);
+  bool any = false;
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    struct sigaction current = {};
+    if (sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) continue;
+    sigaddset(&taken, signal);
+    any = true;
+  }
+  if (!any) return;
+  pthread_sigmask(SIG_BLOCK, &taken, nullptr);
+  std::thread([taken] {
+    int signal = 0;
+    if (sigwait(&taken, &signal) == 0) OnSignal(signal);
+  }).detach();
+}
+
+void SetReport(const std::string& line) {
+  const std::unique_lock<std::mutex> held = Hold();
+  SetReportHeld(line);
+}
+
+void SetReportHeld(const std::string& line) { Report() = OneLine(line); }
+
+std::unique_lock<std::mutex> Hold() { return std::unique_lock<std::mutex>(Lock()); }
+
+void Track(const std::string& path) { Temporaries().push_back(path); }
+
+void Untrack(const std::string& path) {
+  std::vector<std::string>& temporaries = Temporaries();
+  temporaries.erase(std::remove(temporaries.begin(), temporaries.end(), path), temporaries.end());
+}
+
+}  // namespace interrupt
