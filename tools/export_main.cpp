@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "kelvane_version.h"
 #include "tools/export.h"
 
 namespace {
@@ -83,7 +84,8 @@ const char kPurpose[] =
 
 const char kUsage[] =
     "usage: kelvane-export <command> [--help]\n"
-    "       kelvane-export --help\n";
+    "       kelvane-export --help\n"
+    "       kelvane-export --version\n";
 
 const char kExitStatus[] =
     "\nexit status: 0 on success, 1 if the output cannot be written,\n"
@@ -159,6 +161,12 @@ int main(int argc, char** argv) {
   if (IsHelpOption(first)) {
     if (arguments.size() > 1) return ReportUsageError("unexpected argument '" + arguments[1] + "'");
     return PrintToolHelp();
+  }
+  if (first == "--version") {
+    if (arguments.size() > 1) return ReportUsageError("unexpected argument '" + arguments[1] + "'");
+    OutputStream out(stdout, "standard output");
+    out.Write("kelvane " KELVANE_VERSION "\n");
+    return out.Finish();
   }
   if (!first.empty() && first[0] == '-') return ReportUsageError("unknown option '" + first + "'");
 
