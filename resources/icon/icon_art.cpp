@@ -1,7 +1,6 @@
 #include "resources/icon/icon_art.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstddef>
 
 namespace icon {
