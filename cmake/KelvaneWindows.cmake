@@ -28,3 +28,4 @@ add_subdirectory(render)
 add_subdirectory(resources)
 add_subdirectory(app)
 add_subdirectory(tools)
+add_subdirectory(packaging)  # install rules and the zip

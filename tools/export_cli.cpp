@@ -10,6 +10,7 @@
 #include "tools/export.h"
 #include "tools/export_help.h"
 #include "tools/one_line.h"
+#include "kelvane_version.h"
 
 namespace {
 
@@ -35,6 +36,17 @@ std::vector<std::string> HelpRequest(const std::vector<std::string>& arguments, 
     }
   }
   return {"--help"};
+}
+
+// "kelvane-export --version", alone on the line.
+bool AsksForVersion(const std::vector<std::string>& arguments) {
+  return arguments.size() == 1 && arguments.front() == "--version";
+}
+
+int PrintVersion() {
+  OutputStream out(stdout, "standard output");
+  out.Write("kelvane " KELVANE_VERSION "\n");
+  return out.Finish();
 }
 
 int PrintHelp(const CLI::App& tool) {
@@ -122,6 +134,7 @@ int RunExportCommandLine(int argc, char** argv) {
   };
 
   const std::vector<std::string> arguments(argv + 1, argv + argc);
+  if (AsksForVersion(arguments)) return PrintVersion();
   const std::vector<std::string> help = HelpRequest(arguments, tool);
   std::vector<std::string> parsed = help.empty() ? arguments : help;
   std::reverse(parsed.begin(), parsed.end());  // CLI11 takes the arguments last first

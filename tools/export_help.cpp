@@ -6,7 +6,8 @@ namespace {
 
 const char kToolUsage[] =
     "usage: kelvane-export <command> [--help]\n"
-    "       kelvane-export --help\n";
+    "       kelvane-export --help\n"
+    "       kelvane-export --version\n";
 
 const char kExitStatus[] =
     "\nexit status: 0 on success, 1 if the output cannot be written,\n"

@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
+#include <cerrno>  // also program_invocation_name: how the user started us
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -177,13 +177,16 @@ std::unique_ptr<Backend> CreatePlatformBackend() {
   if (shown.empty()) {
     std::fprintf(stderr,
                  "kelvane: no X display (DISPLAY is not set); run it on a desktop, or with no screen: "
-                 "xvfb-run build/kelvane\n");
+                 "xvfb-run %s\n",
+                 program_invocation_name);
     return nullptr;
   }
   Display* display = XOpenDisplay(shown.c_str());
   if (display == nullptr) {
-    std::fprintf(stderr, "kelvane: cannot open the X display \"%s\"; run it on a desktop, or with no screen: "
-                         "xvfb-run build/kelvane\n", shown.c_str());
+    std::fprintf(stderr,
+                 "kelvane: cannot open the X display \"%s\"; run it on a desktop, or with no screen: "
+                 "xvfb-run %s\n",
+                 shown.c_str(), program_invocation_name);
     return nullptr;
   }
   XSetErrorHandler(x11::ReportProtocolError);

@@ -1,7 +1,6 @@
 #include "resources/icon/icon_art.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstddef>
 
 namespace icon {
@@ -11,55 +10,29 @@ namespace {
 const uint32_t kStandard16[16] = {
     0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080, 0xC0C0C0,
     0x808080, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
-enum Standard16 : uint8_t {
-  kBlack = 0, kNavy = 4, kSilver = 7, kGray = 8, kYellow = 11, kAqua = 14, kWhite = 15
-};
 
 // Each pixel is sampled on a kGrid x kGrid grid; coverage is a sample count,
 // so the picture depends on comparisons only and never on rounding of colours.
 constexpr int kGrid = 8;
 constexpr int kSamples = kGrid * kGrid;
 
-// ------------------------------------------------------------------ geometry
-
-// The orbit: centre, semi-axes and eccentricity 0.75 (b = a * sqrt(1 - e^2)).
-constexpr double kCx = 16.0, kCy = 16.5;  // vertices and foci on pixel centres
-constexpr double kA = 13.5;
-constexpr double kEcc = 0.75;
-const double kB = kA * std::sqrt(1.0 - kEcc * kEcc);
-constexpr double kFocusDx = kA * kEcc;
-// The body at the point of eccentric anomaly t with cos t = -7/25, sin t = 24/25:
-// high on the orbit, so the lines to the foci make a clear triangle.
-const double kBodyX = kCx - kA * 0.28;
-const double kBodyY = kCy - kB * 0.96;
-
-enum class Shape { kTile, kDisc, kOrbit, kSegment };
-
-struct Layer {
-  Shape shape;
-  double x0, y0, x1, y1;  // centre, or end points
-  double size;            // radius, or half the stroke width, in the 256-colour image
-  uint32_t rgb;           // colour in the 256-colour image
-  double size16;          // radius or half width in the 16-colour image
-  uint8_t index16;        // colour in the 16-colour image
-};
-
 double Square(double v) { return v * v; }
 
-bool InsideTile(double x, double y) {
-  // A square of the full icon size with corners rounded to radius 4.
-  const double r = 4.0;
-  const double qx = std::max(std::max(r - x, x - (kIconSize - r)), 0.0);
-  const double qy = std::max(std::max(r - y, y - (kIconSize - r)), 0.0);
+bool InsideTile(const Layer& l, double x, double y) {
+  // A square of the image's size with corners rounded to the layer's radius.
+  const double r = l.size, side = l.x1;
+  const double qx = std::max(std::max(r - x, x - (side - r)), 0.0);
+  const double qy = std::max(std::max(r - y, y - (side - r)), 0.0);
   return Square(qx) + Square(qy) <= r * r;
 }
 
-bool InsideOrbitStroke(double x, double y, double halfWidth) {
+bool InsideOrbitStroke(const Layer& l, double x, double y, double halfWidth) {
   // Distance to the ellipse, to first order: |f| / |grad f| for
   // f = (dx/a)^2 + (dy/b)^2 - 1.
-  const double dx = x - kCx, dy = y - kCy;
-  const double f = Square(dx / kA) + Square(dy / kB) - 1.0;
-  const double gx = 2.0 * dx / (kA * kA), gy = 2.0 * dy / (kB * kB);
+  const double a = l.x1, b = l.y1;
+  const double dx = x - l.x0, dy = y - l.y0;
+  const double f = Square(dx / a) + Square(dy / b) - 1.0;
+  const double gx = 2.0 * dx / (a * a), gy = 2.0 * dy / (b * b);
   return Square(f) <= Square(halfWidth) * (Square(gx) + Square(gy));
 }
 
@@ -73,9 +46,9 @@ bool InsideSegment(const Layer& l, double x, double y, double halfWidth) {
 
 bool Inside(const Layer& l, double size, double x, double y) {
   switch (l.shape) {
-    case Shape::kTile: return InsideTile(x, y);
+    case Shape::kTile: return InsideTile(l, x, y);
     case Shape::kDisc: return Square(x - l.x0) + Square(y - l.y0) <= Square(size);
-    case Shape::kOrbit: return InsideOrbitStroke(x, y, size);
+    case Shape::kOrbit: return InsideOrbitStroke(l, x, y, size);
     case Shape::kSegment: return InsideSegment(l, x, y, size);
   }
   return false;
@@ -94,38 +67,6 @@ int Coverage(const Layer& l, double size, int px, int py) {
   return count;
 }
 
-// The centre of the pixel that holds v: hard-edged discs drawn round a pixel
-// centre come out round instead of lopsided.
-double PixelCentre(double v) { return std::floor(v) + 0.5; }
-
-// Back to front. The tile comes first: it decides which pixels are opaque.
-// With `hinted`, the foci and the body sit on pixel centres (for hard edges).
-std::vector<Layer> Scene(bool hinted) {
-  double sunX = kCx + kFocusDx, emptyX = kCx - kFocusDx, focusY = kCy;
-  double bodyX = kBodyX, bodyY = kBodyY;
-  if (hinted) {
-    sunX = PixelCentre(sunX);
-    emptyX = PixelCentre(emptyX);
-    focusY = PixelCentre(focusY);
-    bodyX = PixelCentre(bodyX);
-    bodyY = PixelCentre(bodyY);
-  }
-  return {
-      {Shape::kTile, 0, 0, 0, 0, 0, 0x0E1A3C, 0, kBlack},
-      // The major axis, through both foci.
-      {Shape::kSegment, kCx - kA, focusY, kCx + kA, focusY, 0.5, 0x2A3E72, 0.5, kNavy},
-      // The focal distances from the body: their sum is the same all round.
-      {Shape::kSegment, bodyX, bodyY, sunX, focusY, 0.45, 0xC09040, 0.5, kGray},
-      {Shape::kSegment, bodyX, bodyY, emptyX, focusY, 0.45, 0x7090D8, 0.5, kGray},
-      // The orbit.
-      {Shape::kOrbit, 0, 0, 0, 0, 0.68, 0xF2F7FF, 0.55, kWhite},
-      // The empty focus, the attracting centre at the other focus, and the body.
-      {Shape::kDisc, emptyX, focusY, 0, 0, 1.5, 0xB8D0FF, 1.5, kSilver},
-      {Shape::kDisc, sunX, focusY, 0, 0, 3.2, 0xFFC43D, 3.2, kYellow},
-      {Shape::kDisc, bodyX, bodyY, 0, 0, 2.3, 0x5CE0FF, 2.3, kAqua},
-  };
-}
-
 uint32_t Blend(uint32_t under, uint32_t over, int coverage) {
   // Integer blend in eighths of coverage, rounded.
   const int alpha = (coverage * 8 + kSamples / 2) / kSamples;
@@ -136,6 +77,16 @@ uint32_t Blend(uint32_t under, uint32_t over, int coverage) {
     out |= static_cast<uint32_t>((u * (8 - alpha) + o * alpha + 4) / 8) << shift;
   }
   return out;
+}
+
+// The colour of a pixel inside the tile: every shape over the tile's colour,
+// each in proportion to how much of the pixel it covers.
+uint32_t SmoothColour(const std::vector<Layer>& scene, int px, int py) {
+  uint32_t colour = scene[0].rgb;
+  for (size_t i = 1; i < scene.size(); ++i) {
+    colour = Blend(colour, scene[i].rgb, Coverage(scene[i], scene[i].size, px, py));
+  }
+  return colour;
 }
 
 IndexedImage BlankImage(int bitsPerPixel) {
@@ -153,11 +104,11 @@ IndexedImage BlankImage(int bitsPerPixel) {
 IndexedImage DrawIcon16Colours() {
   IndexedImage image = BlankImage(4);
   std::copy(std::begin(kStandard16), std::end(kStandard16), image.palette.begin());
-  const std::vector<Layer> scene = Scene(true);
+  const std::vector<Layer> scene = IconScene(kIconSize, true);
   for (int py = 0; py < kIconSize; ++py) {
     for (int px = 0; px < kIconSize; ++px) {
       const size_t at = static_cast<size_t>(py * kIconSize + px);
-      if (Coverage(scene[0], 0, px, py) < kSamples / 2) continue;
+      if (Coverage(scene[0], scene[0].size, px, py) < kSamples / 2) continue;
       image.transparent[at] = 0;
       // Hard edges: a shape paints the pixels it covers at least half of.
       uint8_t index = scene[0].index16;
@@ -172,20 +123,16 @@ IndexedImage DrawIcon16Colours() {
 
 IndexedImage DrawIcon256Colours() {
   IndexedImage image = BlankImage(8);
-  const std::vector<Layer> scene = Scene(false);
+  const std::vector<Layer> scene = IconScene(kIconSize, false);
   std::vector<uint32_t> rgb(kIconSize * kIconSize, 0);
   for (int py = 0; py < kIconSize; ++py) {
     for (int px = 0; px < kIconSize; ++px) {
       const size_t at = static_cast<size_t>(py * kIconSize + px);
       // The tile's edge is the mask's edge and cannot be blended with a
       // background we do not know; everything inside it is smoothed.
-      if (Coverage(scene[0], 0, px, py) < kSamples / 2) continue;
+      if (Coverage(scene[0], scene[0].size, px, py) < kSamples / 2) continue;
       image.transparent[at] = 0;
-      uint32_t colour = scene[0].rgb;
-      for (size_t i = 1; i < scene.size(); ++i) {
-        colour = Blend(colour, scene[i].rgb, Coverage(scene[i], scene[i].size, px, py));
-      }
-      rgb[at] = colour;
+      rgb[at] = SmoothColour(scene, px, py);
     }
   }
   // The palette: black first (the colour under transparent pixels), then every
@@ -210,6 +157,28 @@ std::vector<uint8_t> DrawKelvaneIco() {
   const IndexedImage colours256 = DrawIcon256Colours();
   if (colours256.width == 0) return {};
   return WriteIcoFile({colours16, colours256});
+}
+
+RgbaImage DrawIconRgba(int side) {
+  // Small images are hinted; from the design size up the shapes are drawn
+  // exactly as designed, so the 32-pixel image is the 256-colour one.
+  const std::vector<Layer> scene = IconScene(side, side < kIconSize);
+  RgbaImage image;
+  image.width = image.height = side;
+  image.rgba.assign(static_cast<size_t>(side) * static_cast<size_t>(side) * 4, 0);
+  for (int py = 0; py < side; ++py) {
+    for (int px = 0; px < side; ++px) {
+      const int tile = Coverage(scene[0], scene[0].size, px, py);
+      if (tile == 0) continue;
+      const uint32_t colour = SmoothColour(scene, px, py);
+      uint8_t* out = &image.rgba[(static_cast<size_t>(py) * static_cast<size_t>(side) + static_cast<size_t>(px)) * 4];
+      out[0] = static_cast<uint8_t>(colour >> 16);
+      out[1] = static_cast<uint8_t>(colour >> 8);
+      out[2] = static_cast<uint8_t>(colour);
+      out[3] = static_cast<uint8_t>((tile * 255 + kSamples / 2) / kSamples);
+    }
+  }
+  return image;
 }
 
 }  // namespace icon

@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# cpack -G DEB: kelvane_VERSION_ARCH.deb with the shared libraries' packages
+# found by dpkg-shlibdeps and the fonts package, a section and a description;
+# it holds the installed tree under /usr, and dpkg installs it into a scratch
+# root against this machine's installed packages (the machine's own package
+# database and files are not touched).
+#   debian_package_test.sh BUILD_DIR VERSION
+set -euo pipefail
+build=$1 version=$2
+source "$(dirname "$0")/check.sh"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/out" >"$work/cpack.log" 2>&1 ||
+  { cat "$work/cpack.log"; exit 1; }
+deb=$work/out/kelvane_${version}_$(dpkg --print-architecture).deb
+[ -f "$deb" ] || { fail "no $(basename "$deb") in: $(ls "$work/out")"; finish; }
+
+# The control fields.
+dpkg-deb --info "$deb"
+expect_equal "Package" kelvane "$(dpkg-deb --field "$deb" Package)"
+expect_equal "Version" "$version" "$(dpkg-deb --field "$deb" Version)"
+expect_equal "Section" education "$(dpkg-deb --field "$deb" Section)"
+[ -n "$(dpkg-deb --field "$deb" Maintainer)" ] || fail "no Maintainer"
+description=$(dpkg-deb --field "$deb" Description)
+grep -q "elliptical orbit" <<<"$description" || fail "the description does not say what Kelvane is"
+[ "$(wc -l <<<"$description")" -gt 1 ] || fail "the description has no long part"
+# Dependencies: each alternative's package name, without versions.
+depends=$(dpkg-deb --field "$deb" Depends | tr ',|' '\n\n' | sed 's/(.*)//; s/ //g' | grep .)
+# OpenGL (GLX and offscreen Mesa), GLU, X11 and what the X11 back-end links
+# (cairo, Pango, fontconfig), PNG for the frames, and the panel's font.
+for package in libglx0 libosmesa6 libglu1-mesa libx11-6 libxext6 libcairo2 libpango-1.0-0 \
+               libpangocairo-1.0-0 libpangoft2-1.0-0 libfontconfig1 libpng16-16 libstdc++6 libc6 \
+               fonts-liberation; do
+  grep -qx "$package" <<<"$depends" || fail "Depends has no $package"
+done
+
+# The contents: the installed tree under /usr.
+echo "contents:"
+dpkg-deb --contents "$deb"
+contents=$(dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./usr/||' | LC_ALL=C sort)
+difference=$(diff <(expected_files) <(echo "$contents") || true)
+[ -z "$difference" ] || fail "package contents ('<' missing, '>' unexpected):
+$difference"
+expect_equal "mode of usr/bin/kelvane" "-rwxr-xr-x" \
+  "$(dpkg-deb --contents "$deb" | awk '$6 == "./usr/bin/kelvane" {print $1}')"
+
+# Installed with dpkg into a scratch root whose package database is a copy
+# of this machine's status: dpkg checks the dependencies against what this
+# machine has installed. The machine's own files lists stay where they are;
+# the scratch root gets empty ones (named with and without the architecture,
+# as dpkg names them by the package's kind) so that dpkg knows the packages
+# hold nothing there.
+root=$work/root
+admin=$root/var/lib/dpkg
+mkdir -p "$admin/info" "$admin/updates" "$admin/triggers"
+cp /var/lib/dpkg/status "$admin/status"
+touch "$admin/available"
+dpkg-query --admindir="$admin" -W -f='${Package}\n${Package}:${Architecture}\n' |
+  sed "s|.*|$admin/info/&.list|" | xargs touch
+# --path-include: every file, whatever this machine's dpkg configuration
+# leaves out (minimal systems drop manual pages).
+dpkg --root="$root" --log=/dev/null --path-include='/*' --install "$deb" >"$work/dpkg.log" 2>&1 ||
+  { cat "$work/dpkg.log"; fail "dpkg --install into a scratch root failed"; finish; }
+grep -i "warning\|error" "$work/dpkg.log" && fail "dpkg complained"
+expect_equal "dpkg status" "install ok installed" \
+  "$(dpkg-query --admindir="$admin" -W -f='${Status}' kelvane)"
+expect_tree "$root/usr"
+expect_version "$root/usr/bin/kelvane" "$version"
+expect_version "$root/usr/bin/kelvane-export" "$version"
+expect_man_page "$root/usr/share/man/man1/kelvane.1" kelvane
+
+finish
