@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -105,7 +106,9 @@ int main(int argc, char** argv) {
     const uint32_t runSeed = runs();
     const uint64_t length = kShortestRun + runs() % (kLongestRun - kShortestRun + 1);
     const uint64_t before = totals.events;
-    SoakRun(runSeed, std::min<uint64_t>(length, eventsWanted - totals.events), &totals);
+    // The first run takes the most memory any run takes: the peak that
+    // follows it shows whether memory stays flat.
+    SoakRun(runSeed, std::min<uint64_t>(length, eventsWanted - totals.events), totals.runs == 0, &totals);
     if (totals.events == before) break;  // a run that gave no event cannot be followed by better ones
     ReportMilestones(&nextMilestone, start);
   }

@@ -1,5 +1,6 @@
 #include "tools/soak_run.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -45,6 +46,7 @@ struct Run {
   std::mt19937 rng;
   uint64_t eventsLeft = 0;
   uint64_t leftAloneAt = 0;  // the event count left when the long wait comes (0: none)
+  int openingLeft = 0;       // fixed events that come first (the largest run's)
   int previousFrame = 0;  // frameIndex after the main window's last frame
   bool reachedEnd = false;
   SoakTotals* totals = nullptr;
@@ -87,6 +89,7 @@ struct Run {
   }
 
   void RandomEvent();
+  void LargestEvent(int step);
   void ScheduleNext();
 };
 
@@ -163,6 +166,26 @@ void Run::RandomEvent() {
   }
 }
 
+// Both windows as large as the soak makes them, the main window maximised,
+// and everything painted: the most memory a run can take, taken at once.
+constexpr int kLargestSteps = 5;
+void Run::LargestEvent(int step) {
+  HWND main = Main();
+  HWND panel = Panel();
+  const int w = config.screenWidth, h = config.screenHeight;
+  switch (step) {
+    case 5: headless::DragFrameTo(main, 2 * w, 2 * h); break;
+    case 4:
+      if (panel != nullptr) headless::DragFrameTo(panel, 2 * w, 2 * h);
+      break;
+    case 3: headless::FrameButton(main, SC_MAXIMIZE); break;
+    case 2:
+      if (panel != nullptr) InvalidateRect(panel, nullptr, TRUE);
+      break;
+    default: InvalidateRect(main, nullptr, TRUE); break;
+  }
+}
+
 void Run::ScheduleNext() {
   int gap = Pick(kWhileOneIn) == 0 ? Pick(kLongestWhileMs + 1) : Pick(kLongestGapMs + 1);
   if (eventsLeft == leftAloneAt && leftAloneAt != 0) gap = kLeftAloneMs;
@@ -184,7 +207,11 @@ void Run::ScheduleNext() {
   --eventsLeft;
   headless::At(at, [this] {
     CheckState("before an event");
-    RandomEvent();
+    if (openingLeft > 0) {
+      LargestEvent(openingLeft--);
+    } else {
+      RandomEvent();
+    }
     ++totals->events;
     ScheduleNext();
   });
@@ -194,17 +221,20 @@ void Run::ScheduleNext() {
 
 bool SoakRunInProgress() { return inRun; }
 
-void SoakRun(uint32_t runSeed, uint64_t events, SoakTotals* totals) {
+void SoakRun(uint32_t runSeed, uint64_t events, bool largest, SoakTotals* totals) {
   Run r;
   r.seed = runSeed;
   r.rng.seed(runSeed);
   r.totals = totals;
   r.eventsLeft = events;
   r.config.screenDepth = kDepths[r.Pick(5)];
+  constexpr int kLargeCount = static_cast<int>(sizeof kLargeScreens / sizeof kLargeScreens[0]);
   const ScreenSize size =
-      r.Pick(kLargeScreenOneIn) == 0
-          ? kLargeScreens[r.Pick(static_cast<int>(sizeof kLargeScreens / sizeof kLargeScreens[0]))]
+      largest ? kLargeScreens[kLargeCount - 1]
+      : r.Pick(kLargeScreenOneIn) == 0
+          ? kLargeScreens[r.Pick(kLargeCount)]
           : kSmallScreens[r.Pick(static_cast<int>(sizeof kSmallScreens / sizeof kSmallScreens[0]))];
+  if (largest) r.openingLeft = static_cast<int>(std::min<uint64_t>(events, kLargestSteps));
   r.config.screenWidth = size.width;
   r.config.screenHeight = size.height;
   if (events > 1 && r.Pick(kLeftAloneOneRunIn) == 0) r.leftAloneAt = 1 + r.rng() % (events - 1);
