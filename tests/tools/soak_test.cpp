@@ -94,14 +94,18 @@ std::string Slurp(const std::string& path) {
 }
 
 Outcome RunSoak(const std::string& arguments) {
-  const std::string out = testing::TempDir() + "soak_out.txt";
-  const std::string err = testing::TempDir() + "soak_err.txt";
+  // Files of this process's own: CTest runs the tests of this file side by side.
+  const std::string stem = testing::TempDir() + "soak_" + std::to_string(getpid());
+  const std::string out = stem + "_out.txt";
+  const std::string err = stem + "_err.txt";
   const std::string command = std::string(KELVANE_SOAK_PATH) + " " + arguments + " >" + out + " 2>" + err;
   const int raw = std::system(command.c_str());
   Outcome o;
   o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   o.out = Slurp(out);
   o.err = Slurp(err);
+  std::remove(out.c_str());
+  std::remove(err.c_str());
   return o;
 }
 
