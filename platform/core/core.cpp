@@ -35,19 +35,19 @@ Backend& TheBackend() {
   return *backend;
 }
 
-uintptr_t NewHandleValue(Kind kind) {
+uintptr_t NewHandleValue() {
   Core& core = TheCore();
-  // Handles are never reused, so a stale one is always recognised.
+  // Never reused, so a stale handle is never taken for a new object.
   core.nextHandle += 4;
-  core.kinds[core.nextHandle] = kind;
   return core.nextHandle;
 }
 
-Kind* FindKind(const void* handle) {
-  if (handle == nullptr) return nullptr;
-  auto& kinds = TheCore().kinds;
-  auto it = kinds.find(reinterpret_cast<uintptr_t>(handle));
-  return it == kinds.end() ? nullptr : &it->second;
+void FreeDeadObjects() {
+  Core& core = TheCore();
+  if (core.callDepth != 0) return;
+  core.deadWindows.clear();
+  core.deadDCs.clear();
+  core.deadContexts.clear();
 }
 
 Window* FindWindow(HWND hwnd) {

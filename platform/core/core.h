@@ -16,8 +16,6 @@
 
 namespace layer {
 
-enum class Kind { kWindow, kDC, kGLRC, kPalette, kIcon, kCursor, kBrush };
-
 // What draws a window's contents when the program does not.
 enum class Builtin { kNone, kDialog, kButton, kStatic, kDesktop };
 
@@ -139,19 +137,23 @@ struct QueuedInput {
 // All of the layer's state: one struct, reset as a whole.
 struct Core {
   std::unique_ptr<Backend> backend;
+  // Handles of every kind come from one counter and are never reused: a
+  // handle that is in no live table is stale (or was never made), and no
+  // record of it is needed to tell.
   uintptr_t nextHandle = 0x10000;
-  std::map<uintptr_t, Kind> kinds;
   std::map<uintptr_t, std::unique_ptr<Window>> windows;
   std::map<uintptr_t, std::unique_ptr<DeviceContext>> dcs;
   std::map<uintptr_t, std::unique_ptr<RenderingContext>> contexts;
   std::map<uintptr_t, std::unique_ptr<Palette>> palettes;
   std::map<uintptr_t, std::unique_ptr<Icon>> icons;
   std::map<uintptr_t, std::unique_ptr<Brush>> brushes;
-  // Destroyed objects stay allocated until the next reset, so that a caller
+  // Destroyed objects stay allocated until the message loop is next entered
+  // with no window procedure running (or the next reset), so that a caller
   // up the stack that still holds one never touches freed memory.
   std::vector<std::unique_ptr<Window>> deadWindows;
   std::vector<std::unique_ptr<DeviceContext>> deadDCs;
   std::vector<std::unique_ptr<RenderingContext>> deadContexts;
+  int callDepth = 0;  // window procedures and timer callbacks running now
 
   std::vector<std::unique_ptr<WindowClass>> classes;
   std::vector<HWND> topLevel;  // Z order, top first
@@ -185,14 +187,16 @@ Core& TheCore();
 Backend& TheBackend();  // aborts with a clear message when none is installed
 
 // Handles.
-uintptr_t NewHandleValue(Kind kind);
+uintptr_t NewHandleValue();
 Window* FindWindow(HWND hwnd);  // null for null, stale or other kinds
 DeviceContext* FindDC(HDC hdc);
 RenderingContext* FindContext(HGLRC hglrc);
 Palette* FindPalette(HPALETTE hpal);
 Icon* FindIcon(HICON hicon);
 Brush* FindBrush(HBRUSH hbrush);
-Kind* FindKind(const void* handle);
+// Frees destroyed objects when no caller can still hold one: only with no
+// window procedure or timer callback running.
+void FreeDeadObjects();
 
 // Geometry (windows.cpp, metrics.cpp).
 RECT FrameInsets(DWORD style, DWORD exStyle, bool isChild);  // thickness of each side
@@ -230,6 +234,15 @@ void DropWindowDCs(HWND hwnd);
 bool FillBackground(Window& w, HDC hdc);
 
 // Messages (messages.cpp).
+// Calls into the program (window procedures, timer callbacks) go through this
+// count, which tells FreeDeadObjects whether any caller may hold an object.
+class ProgramCall {
+ public:
+  ProgramCall() { ++TheCore().callDepth; }
+  ~ProgramCall() { --TheCore().callDepth; }
+  ProgramCall(const ProgramCall&) = delete;
+  ProgramCall& operator=(const ProgramCall&) = delete;
+};
 LRESULT CallWindow(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 void RemoveWindowMessages(HWND hwnd);
 void KillWindowTimers(HWND hwnd);

@@ -277,7 +277,7 @@ void RegisterBuiltinClasses() {
 
   // The desktop window: the screen, behind every other window, never in the Z order.
   auto w = std::make_unique<Window>();
-  w->handle = reinterpret_cast<HWND>(NewHandleValue(Kind::kWindow));
+  w->handle = reinterpret_cast<HWND>(NewHandleValue());
   w->windowClass = desktop;
   w->proc = DesktopProc;
   w->builtin = Builtin::kDesktop;
@@ -289,7 +289,7 @@ void RegisterBuiltinClasses() {
 
   // The default palette every device context starts with.
   auto palette = std::make_unique<Palette>();
-  palette->handle = reinterpret_cast<HPALETTE>(NewHandleValue(Kind::kPalette));
+  palette->handle = reinterpret_cast<HPALETTE>(NewHandleValue());
   palette->stock = true;
   palette->entries.assign(std::begin(kDefaultPaletteColours), std::end(kDefaultPaletteColours));
   core.defaultPalette = palette->handle;

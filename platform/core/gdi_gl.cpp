@@ -146,7 +146,7 @@ HPALETTE WINAPI CreatePalette(const LOGPALETTE* palette) {
   if (palette == nullptr || palette->palVersion != kPaletteVersion || palette->palNumEntries == 0) return nullptr;
   TheBackend();
   auto p = std::make_unique<Palette>();
-  p->handle = reinterpret_cast<HPALETTE>(NewHandleValue(Kind::kPalette));
+  p->handle = reinterpret_cast<HPALETTE>(NewHandleValue());
   p->entries.assign(palette->palPalEntry, palette->palPalEntry + palette->palNumEntries);
   HPALETTE handle = p->handle;
   TheCore().palettes[reinterpret_cast<uintptr_t>(handle)] = std::move(p);
@@ -178,8 +178,10 @@ UINT WINAPI RealizePalette(HDC hdc) {
     if (SameEntries(core.systemPalette, palette->entries)) return 0;
     core.systemPalette = palette->entries;
     core.systemPaletteOwner = reinterpret_cast<uintptr_t>(palette->handle);
+    // The windows told may delete the palette: nothing of it is read after.
+    const UINT loaded = static_cast<UINT>(palette->entries.size());
     SendPaletteChanged(window);
-    return static_cast<UINT>(palette->entries.size());
+    return loaded;
   }
   const std::vector<PALETTEENTRY> screen =
       core.systemPalette.empty()
@@ -233,7 +235,7 @@ HGLRC WINAPI wglCreateContext(HDC hdc) {
   std::unique_ptr<BackendContext> backendContext = TheBackend().CreateContext(w->handle, format);
   if (backendContext == nullptr) return nullptr;
   auto context = std::make_unique<RenderingContext>();
-  context->handle = reinterpret_cast<HGLRC>(NewHandleValue(Kind::kGLRC));
+  context->handle = reinterpret_cast<HGLRC>(NewHandleValue());
   context->pixelFormat = w->pixelFormat;
   context->window = w->handle;
   context->backend = std::move(backendContext);

@@ -120,6 +120,7 @@ int64_t NextTimerDue(HWND filter, UINT low, UINT high) {
 LRESULT CallWindow(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   Window* w = FindWindow(hwnd);
   if (w == nullptr || w->proc == nullptr) return 0;
+  ProgramCall call;
   return w->proc(hwnd, msg, wParam, lParam);
 }
 
@@ -155,6 +156,9 @@ BOOL WINAPI GetMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax) {
   Backend& backend = TheBackend();
   if (msg == nullptr) return -1;
   if (hwnd != nullptr && FindWindow(hwnd) == nullptr) return -1;
+  // Entered from the program's own loop (no window procedure running), no
+  // caller up the stack holds an object of the layer: destroyed ones can go.
+  FreeDeadObjects();
   for (;;) {
     if (TakePosted(msg, hwnd, filterMin, filterMax)) return msg->message == WM_QUIT ? FALSE : TRUE;
     if (core.quitPosted) {
@@ -189,6 +193,7 @@ LRESULT WINAPI DispatchMessageA(const MSG* msg) {
     // Only the callback of a live timer is called.
     for (const Timer& t : TheCore().timers) {
       if (t.hwnd == msg->hwnd && t.id == msg->wParam && reinterpret_cast<LPARAM>(t.proc) == msg->lParam) {
+        ProgramCall call;
         t.proc(msg->hwnd, WM_TIMER, msg->wParam, msg->time);
         return 0;
       }

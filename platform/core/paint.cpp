@@ -35,7 +35,7 @@ HBRUSH StockBrush(int index) {
     if (b.stockIndex == index) return b.handle;
   }
   auto brush = std::make_unique<Brush>();
-  brush->handle = reinterpret_cast<HBRUSH>(NewHandleValue(Kind::kBrush));
+  brush->handle = reinterpret_cast<HBRUSH>(NewHandleValue());
   brush->stock = true;
   brush->stockIndex = index;
   brush->null = index == NULL_BRUSH;
@@ -102,7 +102,7 @@ HDC GetOwnOrNewDC(Window& w) {
   Core& core = TheCore();
   if (w.ownDC != nullptr) return w.ownDC;
   auto dc = std::make_unique<DeviceContext>();
-  dc->handle = reinterpret_cast<HDC>(NewHandleValue(Kind::kDC));
+  dc->handle = reinterpret_cast<HDC>(NewHandleValue());
   dc->window = w.handle;
   dc->selectedPalette = core.defaultPalette;
   HDC handle = dc->handle;
@@ -268,7 +268,7 @@ HWND WINAPI WindowFromDC(HDC hdc) {
 HBRUSH WINAPI CreateSolidBrush(COLORREF colour) {
   TheBackend();
   auto brush = std::make_unique<Brush>();
-  brush->handle = reinterpret_cast<HBRUSH>(NewHandleValue(Kind::kBrush));
+  brush->handle = reinterpret_cast<HBRUSH>(NewHandleValue());
   brush->colour = colour & 0xFFFFFF;
   HBRUSH handle = brush->handle;
   TheCore().brushes[reinterpret_cast<uintptr_t>(handle)] = std::move(brush);

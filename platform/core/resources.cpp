@@ -71,7 +71,7 @@ IconImage StockApplicationImage() {
 
 HICON NewIcon(IconImage image, bool cursor) {
   auto icon = std::make_unique<Icon>();
-  icon->handle = reinterpret_cast<HICON>(NewHandleValue(cursor ? Kind::kCursor : Kind::kIcon));
+  icon->handle = reinterpret_cast<HICON>(NewHandleValue());
   icon->image = std::move(image);
   icon->cursor = cursor;
   HICON handle = icon->handle;

@@ -557,7 +557,7 @@ HWND CreateWindowInternal(DWORD exStyle, const WindowClass* cls, LPCSTR windowNa
 
   auto window = std::make_unique<Window>();
   Window& w = *window;
-  w.handle = reinterpret_cast<HWND>(NewHandleValue(Kind::kWindow));
+  w.handle = reinterpret_cast<HWND>(NewHandleValue());
   w.windowClass = cls;
   w.proc = cls->proc;
   w.builtin = cls->builtin;

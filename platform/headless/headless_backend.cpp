@@ -2,8 +2,6 @@
 // contexts, presenting, and the answers to message boxes.
 #include "platform/headless/headless_backend.h"
 
-#include <GL/gl.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -21,12 +19,8 @@ constexpr int kRunEndedExitStatus = 3;
 
 }  // namespace
 
-OffscreenContext::~OffscreenContext() {
-  if (osmesa != nullptr) OSMesaDestroyContext(osmesa);
-}
-
 HeadlessBackend::~HeadlessBackend() {
-  if (current_ != nullptr) OSMesaMakeCurrent(nullptr, nullptr, 0, 0, 0);
+  if (current_ != nullptr) layer::OffscreenGL::ReleaseCurrent();
   current_ = nullptr;
 }
 
@@ -261,15 +255,13 @@ std::unique_ptr<layer::BackendContext> HeadlessBackend::CreateContext(HWND hwnd,
   if (format.iPixelType != PFD_TYPE_RGBA) return nullptr;  // no colour-index rendering offscreen
   if (surfaces_.find(hwnd) == surfaces_.end()) return nullptr;
   auto context = std::make_unique<OffscreenContext>();
-  context->osmesa =
-      OSMesaCreateContextExt(OSMESA_RGBA, format.cDepthBits, format.cStencilBits, format.cAccumBits, nullptr);
-  if (context->osmesa == nullptr) return nullptr;
+  context->gl = layer::OffscreenGL::Create(format);
+  if (context->gl == nullptr) return nullptr;
   return context;
 }
 
 void HeadlessBackend::Bind(OffscreenContext* context, const std::shared_ptr<Surface>& surface) {
-  if (OSMesaMakeCurrent(context->osmesa, surface->rgba.data(), GL_UNSIGNED_BYTE, surface->width,
-                        surface->height)) {
+  if (context->gl->MakeCurrent(surface->width, surface->height)) {
     context->bound = surface;
     current_ = context;
   }
@@ -278,7 +270,7 @@ void HeadlessBackend::Bind(OffscreenContext* context, const std::shared_ptr<Surf
 bool HeadlessBackend::MakeCurrent(HWND hwnd, layer::BackendContext* context) {
   if (context == nullptr) {
     if (current_ != nullptr) {
-      OSMesaMakeCurrent(nullptr, nullptr, 0, 0, 0);
+      layer::OffscreenGL::ReleaseCurrent();
       current_->bound.reset();
     }
     current_ = nullptr;
@@ -293,7 +285,7 @@ bool HeadlessBackend::MakeCurrent(HWND hwnd, layer::BackendContext* context) {
 
 void HeadlessBackend::ContextDeleted(layer::BackendContext* context) {
   if (context != nullptr && current_ == context) {
-    OSMesaMakeCurrent(nullptr, nullptr, 0, 0, 0);
+    layer::OffscreenGL::ReleaseCurrent();
     current_ = nullptr;
   }
 }
@@ -302,7 +294,7 @@ bool HeadlessBackend::SwapBuffers(HWND hwnd, const PALETTEENTRY* palette, int pa
   auto it = surfaces_.find(hwnd);
   if (it == surfaces_.end()) return false;
   Surface& s = *it->second;
-  if (current_ != nullptr && current_->bound == it->second) glFinish();
+  if (current_ != nullptr && current_->bound == it->second) current_->gl->ReadPixels(s.rgba.data());
   Frame frame;
   frame.window = hwnd;
   frame.width = s.width;

@@ -1,8 +1,6 @@
 // The headless back-end's own state, shared by its files.
 #pragma once
 
-#include <GL/osmesa.h>
-
 #include <map>
 #include <memory>
 #include <string>
@@ -10,6 +8,7 @@
 
 #include "platform/backend.h"
 #include "platform/headless/headless.h"
+#include "platform/offscreen/offscreen_gl.h"
 #include "platform/painter/painter.h"
 
 namespace headless {
@@ -20,7 +19,7 @@ struct RunEnd {
   std::string message;
 };
 
-// A window's drawing buffer: RGBA, bottom row first, as OSMesa draws.
+// A window's picture as last drawn: RGBA, bottom row first, as OpenGL reads it.
 struct Surface {
   int width = 1, height = 1;
   std::vector<uint8_t> rgba;
@@ -28,9 +27,8 @@ struct Surface {
 };
 
 struct OffscreenContext : layer::BackendContext {
-  OSMesaContext osmesa = nullptr;
+  std::unique_ptr<layer::OffscreenGL> gl;
   std::shared_ptr<Surface> bound;  // kept alive while bound, even past its window
-  ~OffscreenContext() override;
 };
 
 struct ScriptItem {

@@ -8,7 +8,6 @@
 #pragma once
 
 #include <GL/glx.h>
-#include <GL/osmesa.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
@@ -21,6 +20,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/offscreen/offscreen_gl.h"
 #include "platform/painter/painter.h"
 
 namespace x11 {
@@ -39,7 +39,7 @@ struct OfferedFormat {
   VisualID visual = 0;  // GLX visual; 0 for formats drawn offscreen
 };
 
-// An RGBA drawing buffer for offscreen Mesa, bottom row first.
+// An offscreen window's picture as last drawn: RGBA, bottom row first.
 struct OffscreenBuffer {
   int width = 0, height = 0;
   std::vector<uint8_t> rgba;
@@ -72,9 +72,8 @@ struct GlxContext : layer::BackendContext {
 };
 
 struct OffscreenContext : layer::BackendContext {
-  OSMesaContext osmesa = nullptr;
+  std::unique_ptr<layer::OffscreenGL> gl;
   std::shared_ptr<OffscreenBuffer> bound;  // kept while bound, even past its window
-  ~OffscreenContext() override;
 };
 
 // What the back-end knows of the X screen's colours: the visual's channel

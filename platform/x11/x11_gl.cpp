@@ -73,10 +73,6 @@ GlxContext::~GlxContext() {
   if (context != nullptr) glXDestroyContext(display, context);
 }
 
-OffscreenContext::~OffscreenContext() {
-  if (osmesa != nullptr) OSMesaDestroyContext(osmesa);
-}
-
 void X11Backend::ReadFormats() {
   formatsRead_ = true;
   if (hasGlx_) {
@@ -172,9 +168,8 @@ std::unique_ptr<layer::BackendContext> X11Backend::CreateContext(HWND hwnd, cons
   }
   if (w->offscreen == nullptr || format.iPixelType != PFD_TYPE_RGBA) return nullptr;  // no colour-index rendering offscreen
   auto context = std::make_unique<OffscreenContext>();
-  context->osmesa =
-      OSMesaCreateContextExt(OSMESA_RGBA, format.cDepthBits, format.cStencilBits, format.cAccumBits, nullptr);
-  if (context->osmesa == nullptr) return nullptr;
+  context->gl = layer::OffscreenGL::Create(format);
+  if (context->gl == nullptr) return nullptr;
   return context;
 }
 
@@ -184,7 +179,7 @@ bool X11Backend::MakeCurrent(HWND hwnd, layer::BackendContext* context) {
     if (currentIsGlx_) {
       glXMakeCurrent(display_, None, nullptr);
     } else {
-      OSMesaMakeCurrent(nullptr, nullptr, 0, 0, 0);
+      layer::OffscreenGL::ReleaseCurrent();
       static_cast<OffscreenContext*>(current_)->bound.reset();
     }
     current_ = nullptr;
@@ -198,8 +193,7 @@ bool X11Backend::MakeCurrent(HWND hwnd, layer::BackendContext* context) {
     currentIsGlx_ = true;
   } else if (auto* offscreen = dynamic_cast<OffscreenContext*>(context)) {
     if (w->offscreen == nullptr) return false;
-    OffscreenBuffer& b = *w->offscreen;
-    if (!OSMesaMakeCurrent(offscreen->osmesa, b.rgba.data(), GL_UNSIGNED_BYTE, b.width, b.height)) return false;
+    if (!offscreen->gl->MakeCurrent(w->offscreen->width, w->offscreen->height)) return false;
     offscreen->bound = w->offscreen;
     currentIsGlx_ = false;
   } else {
@@ -251,7 +245,7 @@ bool X11Backend::SwapBuffers(HWND hwnd, const PALETTEENTRY* palette, int palette
 
 void X11Backend::PresentOffscreen(NativeWindow& w, const PALETTEENTRY* palette, int paletteSize) {
   auto* offscreen = dynamic_cast<OffscreenContext*>(current_);
-  if (offscreen != nullptr && offscreen->bound == w.offscreen) glFinish();
+  if (offscreen != nullptr && offscreen->bound == w.offscreen) offscreen->gl->ReadPixels(w.offscreen->rgba.data());
   const OffscreenBuffer& b = *w.offscreen;
   const size_t width = static_cast<size_t>(b.width);
   std::vector<uint8_t> rgb(width * static_cast<size_t>(b.height) * 3);

@@ -122,4 +122,24 @@ TEST(WindowSize, SizeChangesAreUndone) {
   EXPECT_EQ(moved->mainRect.top, 60);
 }
 
+// The size is put back with the window brought to the top and activated: a
+// frame dragged to another size while the panel was the active window leaves
+// the main window active once its size is restored.
+TEST(WindowSize, TheSizeRestoreActivatesTheMainWindow) {
+  ProgramOutcome out = RunProgram(SmallScreen(), [] {
+    headless::At(1050, [] { headless::ActivateWindow(Panel()); });
+    SnapAt(1051, "panel active");
+    headless::At(1060, [] { Perform(Do::kDragFrame); });
+    SnapAt(1061, "size restored");
+    headless::At(1100, [] { Perform(Do::kEscape); });
+  });
+  ExpectCleanReturn(out);
+  const Snapshot* before = out.Find("panel active");
+  const Snapshot* after = out.Find("size restored");
+  ASSERT_TRUE(before != nullptr && after != nullptr);
+  EXPECT_FALSE(before->mainActive);
+  EXPECT_TRUE(after->mainActive);
+  ExpectSize(after->mainRect, 204);
+}
+
 }  // namespace

@@ -8,6 +8,8 @@
 // a true-colour screen's.
 #include <gtest/gtest.h>
 
+#include "render/frame.h"
+#include "render/surface.h"
 #include "tests/app/scenario.h"
 
 namespace {
@@ -151,5 +153,102 @@ TEST(PaintAndPalette, PaintedFrameEqualsTheTickFrame) {
   EXPECT_EQ(painted.swaps[11].frameIndex, 12);
   EXPECT_EQ(painted.swaps[11].hash, ticks.swaps[11].hash);
 }
+
+// The main window's class has a private device context: GetDC gives the very
+// context the program set up, with the program's palette still selected in
+// it, however the window was painted, activated, minimised or sized since.
+TEST(PaintAndPalette, ThePrivateDeviceContextKeepsThePaletteSelected) {
+  auto check = [](const std::string& when) {
+    HWND main = MainWindow();
+    HDC dc = GetDC(main);
+    SnapValue(when + ": GetDC gives hDC", dc == hDC && dc != nullptr);
+    // Selecting the palette again answers with the one that was selected.
+    const HPALETTE selected = SelectPalette(dc, hPalette, FALSE);
+    SnapValue(when + ": palette selected", selected != nullptr && selected == hPalette);
+    ReleaseDC(main, dc);
+  };
+  ProgramOutcome out = RunProgram(PaletteScreen(), [&] {
+    headless::At(250, [=] { check("started"); });
+    headless::At(1050, [] { Perform(Do::kPaint); });
+    headless::At(1060, [] { headless::ActivateWindow(Panel()); });
+    headless::At(1070, [] { Perform(Do::kPaletteFocus); });
+    headless::At(1080, [] { Perform(Do::kPaletteElsewhere); });
+    headless::At(1090, [] { headless::FrameButton(MainWindow(), SC_MINIMIZE); });
+    headless::At(1150, [] { headless::FrameButton(MainWindow(), SC_RESTORE); });
+    headless::At(1160, [] { Perform(Do::kDragFrame); });
+    headless::At(1250, [=] { check("later"); });
+    headless::At(1300, [] { Perform(Do::kEscape); });
+  });
+  ExpectCleanReturn(out);
+  for (const char* label : {"started: GetDC gives hDC", "started: palette selected", "later: GetDC gives hDC",
+                            "later: palette selected"}) {
+    const Snapshot* s = out.Find(label);
+    ASSERT_NE(s, nullptr) << label;
+    EXPECT_EQ(s->value, 1) << label;
+  }
+}
+
+// What the main window answers to the palette messages: WM_QUERYNEWPALETTE is
+// TRUE only when it realised its palette and redrew, which takes a palette and
+// a rendering context; otherwise both get the default answers.
+struct PaletteReplyCase {
+  const char* name;
+  headless::Config config;
+  LRESULT queryNewPalette;
+  bool drawsOnQuery;  // a frame is drawn in answer
+};
+
+void PrintTo(const PaletteReplyCase& c, std::ostream* os) { *os << c.name; }
+
+class PaletteReplies : public testing::TestWithParam<PaletteReplyCase> {};
+
+headless::Config WithoutAContext() {
+  headless::Config config = PaletteScreen();
+  config.failCreateContext = true;  // the error box stays open for 500 ms
+  return config;
+}
+
+TEST_P(PaletteReplies, AnswersAsTheProgramCan) {
+  const PaletteReplyCase& c = GetParam();
+  ProgramOutcome out = RunProgram(c.config, [] {
+    headless::At(250, [] {
+      HWND main = MainWindow();
+      const int before = headless::SwapCount(main);
+      SnapValue("query new palette", static_cast<long>(SendMessageA(main, WM_QUERYNEWPALETTE, 0, 0)));
+      SnapValue("frames drawn", headless::SwapCount(main) - before);
+      const int beforeChange = headless::SwapCount(main);
+      // Another client's palette change.
+      SnapValue("palette changed", static_cast<long>(SendMessageA(
+                                       main, WM_PALETTECHANGED, reinterpret_cast<WPARAM>(GetDesktopWindow()), 0)));
+      SnapValue("frames drawn on change", headless::SwapCount(main) - beforeChange);
+      SnapValue("have palette", hPalette != nullptr);
+    });
+    headless::At(300, [] { Perform(Do::kEscape); });
+  });
+  const Snapshot* reply = out.Find("query new palette");
+  const Snapshot* drawn = out.Find("frames drawn");
+  const Snapshot* changed = out.Find("palette changed");
+  const Snapshot* drawnOnChange = out.Find("frames drawn on change");
+  ASSERT_TRUE(reply != nullptr && drawn != nullptr && changed != nullptr && drawnOnChange != nullptr);
+  EXPECT_EQ(reply->value, c.queryNewPalette);
+  EXPECT_EQ(drawn->value, c.drawsOnQuery ? 1 : 0);
+  EXPECT_EQ(changed->value, 0);
+  EXPECT_EQ(drawnOnChange->value, c.drawsOnQuery ? 1 : 0);
+  if (c.config.failCreateContext) {
+    EXPECT_EQ(out.Find("have palette")->value, 1);  // a palette, but no context
+    ExpectErrorExit(out, "wglCreateContext failed");
+  } else {
+    ExpectCleanReturn(out);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Replies, PaletteReplies,
+                         testing::Values(PaletteReplyCase{"PaletteAndContext", PaletteScreen(), TRUE, true},
+                                         PaletteReplyCase{"TrueColourScreen", SmallScreen(), FALSE, false},
+                                         PaletteReplyCase{"PaletteWithoutContext", WithoutAContext(), FALSE,
+                                                          false}),
+                         [](const testing::TestParamInfo<PaletteReplyCase>& param) {
+                           return std::string(param.param.name);
+                         });
 
 }  // namespace

@@ -52,7 +52,8 @@ struct SharedSnapshot {
   float zoom, pan;
   uint64_t lastFrameHash;
   RECT mainRect, mainClient, panelClient;
-  bool mainShown, panelShown, haveContext;
+  bool mainShown, panelShown, haveContext, mainActive;
+  long value;
 };
 
 struct SharedBox {
@@ -177,7 +178,7 @@ ProgramOutcome Collect(const Shared& s) {
     const SharedSnapshot& p = s.snapshots[i];
     out.snapshots.push_back(Snapshot{p.label, p.timeMs, p.frameIndex, p.paused, p.mainSwaps, p.zoom,
                                      p.pan, p.lastFrameHash, p.mainRect, p.mainClient, p.panelClient, p.mainShown,
-                                     p.panelShown, p.haveContext});
+                                     p.panelShown, p.haveContext, p.mainActive, p.value});
   }
   out.swaps.assign(s.swaps, s.swaps + s.swapCount);
   for (int i = 0; i < s.boxCount; ++i) {
@@ -297,6 +298,14 @@ void Snap(const std::string& label) {
   p.mainShown = main != nullptr && headless::IsShown(main);
   p.panelShown = panel != nullptr && headless::IsShown(panel);
   p.haveContext = hRC != nullptr;
+  p.mainActive = main != nullptr && GetActiveWindow() == main;
+  p.value = 0;
+}
+
+void SnapValue(const std::string& label, long value) {
+  const int before = shared->snapshotCount;
+  Snap(label);
+  if (shared->snapshotCount > before) shared->snapshots[before].value = value;
 }
 
 void Fault(const std::string& what) {

@@ -32,6 +32,8 @@ struct Snapshot {
   bool mainShown = false;
   bool panelShown = false;
   bool haveContext = false;  // hRC not null
+  bool mainActive = false;   // the main window is the active window
+  long value = 0;            // what SnapValue recorded with it
 };
 
 // One SwapBuffers in any window.
@@ -129,6 +131,8 @@ uint64_t HashPicture(const std::vector<uint8_t>& rgb);
 
 // Records the program's state now under `label`.
 void Snap(const std::string& label);
+// The same, with a value of the script's own (e.g. a message's reply).
+void SnapValue(const std::string& label, long value);
 // Records a broken invariant.
 void Fault(const std::string& what);
 // Records the program's state at timeMs (the program is waiting then).

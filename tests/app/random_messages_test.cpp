@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <random>
+#include <vector>
 
 #include "resources/resource_ids.h"
 #include "app/playback_state.h"
@@ -18,12 +21,14 @@ namespace {
 using namespace app_test;
 
 // Three phases: anything at all; then nothing that restarts or pauses the
-// playback, long enough for it to reach the end of the tables whatever else
-// happens; then anything again, now at the end.
+// playback, long enough for a playing one to reach the end of the tables
+// whatever else happens (a paused one stays paused); then anything again.
 constexpr int kEventsPerRun = 300;
 constexpr int64_t kQuietFromMs = 20000;
 constexpr int64_t kQuietUntilMs = 100000;
 constexpr int64_t kLastEventMs = 110000;
+const char* const kQuietBegins = "quiet phase begins";
+const char* const kQuietEnds = "quiet phase ends";
 
 void PostCommand(int id) {
   HWND panel = Panel();
@@ -117,10 +122,15 @@ TEST_P(RandomMessages, StayInsideTheTablesAndDrawOnlyWithAContext) {
       });
       headless::At(t, [] { Snap("event"); });
     }
-    // The user resumes a paused playback as the quiet phase begins.
+    // The user resumes a paused playback as the quiet phase begins, with the
+    // panel's button: a closed panel (or one hidden with its minimised owner)
+    // offers none, and the playback stays paused until Esc.
     headless::At(kQuietFromMs, [] {
-      if (paused != 0) Perform(Do::kPause);
+      HWND panel = Panel();
+      if (paused != 0 && panel != nullptr && headless::IsShown(panel)) Perform(Do::kPause);
     });
+    SnapAt(kQuietFromMs + 1, kQuietBegins);  // the click has been taken by then
+    SnapAt(kQuietUntilMs - 1, kQuietEnds);
     headless::At(kLastEventMs + 500, [] {
       CheckState("at the end");
       headless::ActivateWindow(MainWindow());
@@ -128,8 +138,26 @@ TEST_P(RandomMessages, StayInsideTheTablesAndDrawOnlyWithAContext) {
     });
   });
   ExpectCleanReturn(out);
-  EXPECT_EQ(out.snapshots.size(), static_cast<size_t>(kEventsPerRun));
-  EXPECT_GT(out.MainSwaps(), 100);
+  EXPECT_EQ(out.snapshots.size(), static_cast<size_t>(kEventsPerRun + 2));
+  const Snapshot* begins = out.Find(kQuietBegins);
+  const Snapshot* ends = out.Find(kQuietEnds);
+  ASSERT_TRUE(begins != nullptr && ends != nullptr);
+  const bool playing = begins->paused == 0;
+  if (!playing) {
+    // Paused with no panel to resume from: nothing in the quiet phase resumes
+    // it, and only paints and palette messages (at the moments of events) draw.
+    EXPECT_FALSE(begins->panelShown) << "the shown panel's button did not resume the playback";
+    EXPECT_EQ(ends->paused, 1);
+    std::vector<int64_t> eventTimes;
+    for (const Snapshot& snap : out.snapshots) {
+      if (snap.label == "event") eventTimes.push_back(snap.timeMs);
+    }
+    for (const SwapRecord& r : out.swaps) {
+      if (!r.mainWindow || r.timeMs <= kQuietFromMs || r.timeMs >= kQuietUntilMs) continue;
+      EXPECT_TRUE(std::binary_search(eventTimes.begin(), eventTimes.end(), r.timeMs))
+          << "a tick drew at " << r.timeMs << " ms while paused";
+    }
+  }
 
   // Frame by frame: one entry on, back to entry 1 (REDRAW), or the last frame
   // again at the end.
@@ -144,10 +172,28 @@ TEST_P(RandomMessages, StayInsideTheTablesAndDrawOnlyWithAContext) {
         << "frame at " << r.timeMs << " ms: " << previous << " -> " << r.frameIndex;
     previous = r.frameIndex;
   }
-  // The quiet phase let the playback reach the end, and something drew there.
-  EXPECT_GT(framesAtTheEnd, 0);
+  // Playing through the quiet phase reached the end, and something drew there.
+  if (playing) {
+    EXPECT_GT(out.MainSwaps(), 100);
+    EXPECT_GT(framesAtTheEnd, 0);
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, RandomMessages, testing::Values(1u, 2u, 3u, 4u, 5u, 6u));
+// A few seeds run with the suite; KELVANE_RANDOM_SEEDS=FIRST-LAST runs others,
+// e.g. KELVANE_RANDOM_SEEDS=1-300 build/tests/program_test --gtest_filter='Seeds/RandomMessages.*'
+std::vector<unsigned> Seeds() {
+  unsigned first = 1, last = 8;
+  if (const char* range = std::getenv("KELVANE_RANDOM_SEEDS")) {
+    if (std::sscanf(range, "%u-%u", &first, &last) != 2 || last < first) {
+      std::fprintf(stderr, "KELVANE_RANDOM_SEEDS: expected FIRST-LAST, got \"%s\"\n", range);
+      std::exit(2);
+    }
+  }
+  std::vector<unsigned> seeds;
+  for (unsigned seed = first; seed <= last; ++seed) seeds.push_back(seed);
+  return seeds;
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomMessages, testing::ValuesIn(Seeds()));
 
 }  // namespace

@@ -1,0 +1,9 @@
+// The program's module-level state as a fresh process has it, so that runs in
+// one process each start as the program would on its own.
+#pragma once
+
+// Takes the state as it is now (call before the first run).
+void KeepFreshProgramState();
+// Frees what a finished run left behind that the process's end would have
+// taken (the quadrics), and puts back the state KeepFreshProgramState took.
+void RestoreFreshProgramState();
