@@ -31,6 +31,7 @@ struct ExportCommand {
 int RunTablesCommand(const ExportArguments& arguments);
 int RunReadoutsCommand(const ExportArguments& arguments);
 int RunFramesCommand(const ExportArguments& arguments);
+int RunAnimationCommand(const ExportArguments& arguments);
 
 // A usage error: one line naming the fault, then the usage, on standard error.
 // Returns kExitUsage for the caller to return from main.

@@ -67,14 +67,47 @@ const ExportCommand kCommands[] = {
      "  more than five frames are asked for, progress goes to standard error.\n"
      "  A bad frame number, screen size, window or folder is a usage error.\n",
      RunFramesCommand},
+    {"animation", "--out FILE [--from N] [--to M] [--every K] [--screen WxH]",
+     "the playback as one animated GIF or WebP picture",
+     "  Runs Kelvane itself, undisturbed from start-up, on a virtual screen of\n"
+     "  W x H pixels (default 1280x1024) with no display, as 'frames' does, and\n"
+     "  writes frames N, N+K, N+2K, ... up to M of its main window as one\n"
+     "  animation that loops forever, in the format FILE's name ends in:\n"
+     "    .gif   GIF: one palette of at most 256 colours for the whole\n"
+     "           animation. When the frames hold no more colours than that,\n"
+     "           every pixel is exact; otherwise the colours drawn flat (the\n"
+     "           clear colour, the plot's points and lines, the read-outs)\n"
+     "           stay exact and the rest of the palette is chosen by median\n"
+     "           cut for the shading of the two spheres, each pixel taking\n"
+     "           its nearest colour, without dithering. Every frame after\n"
+     "           the first is stored as the rectangle that changed.\n"
+     "    .webp  WebP, lossless: every pixel of every frame is exact.\n"
+     "  Each frame is shown for 100 ms times K, the program's own rhythm; the\n"
+     "  last is held for 2 seconds (or 100 ms times K, if that is longer)\n"
+     "  before the animation starts over, as the program stops on its last\n"
+     "  frame.\n"
+     "    --out FILE     the file to write, ending in .gif or .webp (in any\n"
+     "                   case); its folder must exist; an existing file is\n"
+     "                   replaced\n"
+     "    --from N       the first frame, 1 to 599 (default 1)\n"
+     "    --to M         the last frame to take, N to 599 (default 599)\n"
+     "    --every K      every K-th frame, 1 to 598 (default 1)\n"
+     "    --screen WxH   the virtual screen, each side 64 to 4096 pixels; the\n"
+     "                   window is square, 0.8 of the screen height\n"
+     "  Frame N is the picture 'frames' writes as frame-NNN.png. When more\n"
+     "  than five frames are taken, progress goes to standard error. The file\n"
+     "  is written once every frame is encoded; if it cannot be written,\n"
+     "  nothing is left behind. A bad frame number, step, screen size, file\n"
+     "  name or folder is a usage error.\n",
+     RunAnimationCommand},
 #endif
 };
 
 #if !defined(_WIN32)
 const char kPurpose[] =
     "kelvane-export prints the numbers behind Kelvane's orbit picture and\n"
-    "writes its frames as pictures, for slides and spreadsheets and to compare\n"
-    "one build with another.\n";
+    "writes its frames as pictures and animations, for slides, web pages and\n"
+    "spreadsheets and to compare one build with another.\n";
 #else
 const char kPurpose[] =
     "kelvane-export prints the numbers behind Kelvane's orbit picture, for\n"
