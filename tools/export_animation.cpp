@@ -83,6 +83,18 @@ std::vector<int> ChosenFrames(const AnimationRequest& request) {
   return frames;
 }
 
+// For a GIF: how many colours the frames hold and how close the palette
+// keeps them.
+std::string PaletteSummary(const animation::Encoder& encoder) {
+  const auto* gif = dynamic_cast<const animation::GifEncoder*>(&encoder);
+  if (gif == nullptr) return "";
+  const animation::GifPaletteReport& report = gif->PaletteReport();
+  if (report.maxChannelError == 0) return "; " + std::to_string(report.frameColours) + " colours, all exact";
+  return "; " + std::to_string(report.frameColours) + " colours in a palette of " +
+         std::to_string(report.paletteColours) + ": the " + std::to_string(report.flatColoursKept) +
+         " flat ones exact, the rest within " + std::to_string(report.maxChannelError) + " per channel";
+}
+
 struct Capture {
   const AnimationRequest* request = nullptr;
   std::vector<int> frames;
@@ -164,8 +176,8 @@ int RunAnimationCommand(const ExportArguments& arguments) {
     return kExitWriteFailed;
   }
   if (capture.frames.size() > kQuietFrameCount) {
-    std::fprintf(stderr, "kelvane-export: %zu frames written to %s (%zu bytes)\n", capture.frames.size(),
-                 request.path.c_str(), file.size());
+    std::fprintf(stderr, "kelvane-export: %zu frames written to %s (%zu bytes%s)\n", capture.frames.size(),
+                 request.path.c_str(), file.size(), PaletteSummary(*encoder).c_str());
   }
   return kExitOk;
 }

@@ -48,9 +48,11 @@ TEST(Palette, HoldsEveryColourWhenTheyFit) {
 TEST(Palette, KeepsFlatColoursAndSpendsTheRestOnShading) {
   ColourCounts counts = SphereShading(255, 204, 26, 3000);
   for (const auto& entry : SphereShading(51, 102, 230, 3000)) counts[entry.first] += entry.second;
-  const std::vector<Colour> flat = {PackColour(3, 3, 3), PackColour(230, 102, 102), PackColour(76, 230, 102),
-                                    PackColour(128, 153, 178), PackColour(204, 230, 26)};
-  const uint64_t flatPixels[] = {600000, 1200, 1900, 4600, 5500};
+  // The last lies among the first sphere's shades, on few pixels: median
+  // cut alone would merge it with its neighbours.
+  const std::vector<Colour> flat = {PackColour(3, 3, 3),       PackColour(230, 102, 102), PackColour(76, 230, 102),
+                                    PackColour(128, 153, 178), PackColour(204, 230, 26),  PackColour(180, 145, 21)};
+  const uint64_t flatPixels[] = {600000, 1200, 1900, 4600, 5500, 2};
   for (size_t i = 0; i < flat.size(); ++i) counts[flat[i]] += flatPixels[i];
   ASSERT_GT(counts.size(), 1000u);
 
