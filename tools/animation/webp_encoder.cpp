@@ -54,8 +54,8 @@ bool WebpEncoder::AddFrame(const RgbFrame& frame, int durationMs, std::string* e
     }
     options.anim_params.loop_count = 0;  // forever
     options.allow_mixed = 0;             // lossless only
-    // No key frames: the animation is played from the start, never sought,
-    // and every key frame would be a whole frame encoded once more.
+    // No key frames after the first: the animation is played from the
+    // start, never sought into, and a key frame is a whole frame again.
     options.kmax = 0;
     s.encoder = WebPAnimEncoderNew(frame.width, frame.height, &options);
     if (s.encoder == nullptr) return s.Fail("out of memory", error);
