@@ -48,6 +48,13 @@ uint64_t BytesAt(const fs::path& path) {
   return total;
 }
 
+std::string LastLine(const std::string& text) {
+  std::string trimmed = text;
+  while (!trimmed.empty() && trimmed.back() == '\n') trimmed.pop_back();
+  const size_t newline = trimmed.rfind('\n');
+  return newline == std::string::npos ? trimmed : trimmed.substr(newline + 1);
+}
+
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values.empty() ? 0 : values[values.size() / 2];
@@ -104,9 +111,7 @@ int main(int argc, char** argv) {
       way.wall.push_back(run.wallSeconds);
       way.cpu.push_back(run.cpuSeconds);
       way.bytes.push_back(static_cast<double>(BytesAt(way.out)));
-      const size_t end = run.err.find_last_not_of('\n');
-      const size_t start = run.err.rfind('\n', end);
-      way.lastLine = run.err.substr(start == std::string::npos ? 0 : start + 1, end - (start == std::string::npos ? 0 : start + 1) + 1);
+      way.lastLine = LastLine(run.err);
       std::printf("round %d  %-22s %7.2f s wall %7.2f s cpu %10.0f bytes\n", round + 1, way.name, run.wallSeconds,
                   run.cpuSeconds, way.bytes.back());
       std::fflush(stdout);

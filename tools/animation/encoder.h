@@ -28,7 +28,8 @@ class Encoder {
   virtual bool AddFrame(const RgbFrame& frame, int durationMs, std::string* error) = 0;
 
   // Encodes what was added (at least one frame) and hands over the file's
-  // bytes. On failure returns false with the reason in `error`.
+  // bytes; called once, at the end. On failure returns false with the
+  // reason in `error`.
   virtual bool Finish(std::vector<uint8_t>* file, std::string* error) = 0;
 };
 

@@ -173,7 +173,7 @@ bool GifEncoder::AddFrame(const RgbFrame& frame, int durationMs, std::string* er
 bool GifEncoder::Finish(std::vector<uint8_t>* file, std::string* error) {
   State& s = *state_;
   if (s.failed || s.frames.empty()) {
-    *error = "GIF encoding failed: no frames";
+    *error = s.failed ? "GIF encoding failed: a frame was refused" : "GIF encoding failed: no frames";
     return false;
   }
   const std::vector<Colour> flat = FindFlatColours(s.counts, s.options.flatColours);

@@ -81,7 +81,7 @@ bool WebpEncoder::AddFrame(const RgbFrame& frame, int durationMs, std::string* e
 
 bool WebpEncoder::Finish(std::vector<uint8_t>* file, std::string* error) {
   State& s = *state_;
-  if (s.failed || s.frames == 0) return s.Fail("no frames", error);
+  if (s.failed || s.frames == 0) return s.Fail(s.failed ? "a frame was refused" : "no frames", error);
   // A last call without a picture gives the last frame its duration.
   if (!WebPAnimEncoderAdd(s.encoder, nullptr, s.timestampMs, nullptr)) return s.Fail(s.EncoderError(), error);
   WebPData data;
