@@ -11,6 +11,17 @@ pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
 # kelvane-export: its command line, and a thread that takes its interrupts.
 find_package(CLI11 REQUIRED CONFIG)
 find_package(Threads REQUIRED)
+# The animated export: libwebp's encoder, its animation encoder (mux) and
+# its demuxer; giflib, which has no pkg-config file on Debian.
+pkg_check_modules(WEBP REQUIRED IMPORTED_TARGET libwebp libwebpmux libwebpdemux)
+find_path(GIF_INCLUDE_DIR gif_lib.h)
+find_library(GIF_LIBRARY gif)
+if(NOT GIF_INCLUDE_DIR OR NOT GIF_LIBRARY)
+  message(FATAL_ERROR "giflib not found (install libgif-dev)")
+endif()
+add_library(kelvane_giflib INTERFACE)
+target_include_directories(kelvane_giflib INTERFACE ${GIF_INCLUDE_DIR})
+target_link_libraries(kelvane_giflib INTERFACE ${GIF_LIBRARY})
 # The painter of the layer's own windows (dialogs, controls, message boxes);
 # pangoft2 for the painter's own fontconfig configuration.
 pkg_check_modules(PANGOCAIRO REQUIRED IMPORTED_TARGET pangocairo pangoft2 cairo fontconfig)

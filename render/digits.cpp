@@ -9,9 +9,6 @@
 namespace {
 
 constexpr float kDigitLineWidth = 1.5f;
-constexpr float kDigitRed = 0.8f;
-constexpr float kDigitGreen = 0.9f;
-constexpr float kDigitBlue = 0.1f;
 
 // Cells stand this many glyph units apart (a glyph is 3 wide, 1 unit of gap).
 constexpr double kCellPitch = 4.0;
@@ -110,7 +107,7 @@ void DrawNumber(float value, float x, float y, float scale)
     SplitDigits(value, digits);
 
     glLineWidth(kDigitLineWidth);
-    glColor3f(kDigitRed, kDigitGreen, kDigitBlue);
+    glColor3f(kDigitColour[0], kDigitColour[1], kDigitColour[2]);
     for (int k = 0; k < kDigitCells; ++k) {
         if (IsShownDigit(digits[k])) {
             DrawGlyph(static_cast<int>(digits[k]), k, x, y, scale);

@@ -10,6 +10,9 @@
 
 constexpr int kDigitCells = 4;
 
+// The colour the read-outs are drawn in.
+inline constexpr float kDigitColour[3] = {0.8f, 0.9f, 0.1f};
+
 // The digit value of each cell, cell 0 leftmost:
 //   a = trunc(value * 0.1), b = trunc(value), c = trunc(value * 10),
 //   e = trunc(value * 100), the products formed in double from the exact float;

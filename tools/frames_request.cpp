@@ -30,7 +30,7 @@ std::string ReadFrameList(const std::string& text, FramesRequest* request) {
     const size_t comma = text.find(',', start);
     const std::string item = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
     int n = 0;
-    if (!ReadNumber(item, kLastFrame, &n) || n < kFirstFrame || n > kLastFrame) {
+    if (!ReadFrameNumber(item, &n).empty()) {
       return "bad frame number '" + item + "': frames are " + std::to_string(kFirstFrame) + " to " +
              std::to_string(kLastFrame) + ", or 'all'";
     }
@@ -41,6 +41,22 @@ std::string ReadFrameList(const std::string& text, FramesRequest* request) {
     if (comma == std::string::npos) return std::string();
     start = comma + 1;
   }
+}
+
+std::string ReadFrameNumber(const std::string& text, int* frame) {
+  if (!ReadNumber(text, kLastFrame, frame) || *frame < kFirstFrame || *frame > kLastFrame) {
+    return "bad frame number '" + text + "': frames are " + std::to_string(kFirstFrame) + " to " +
+           std::to_string(kLastFrame);
+  }
+  return std::string();
+}
+
+std::string ReadFrameStep(const std::string& text, int* step) {
+  constexpr int kMaxStep = kLastFrame - kFirstFrame;
+  if (!ReadNumber(text, kMaxStep, step) || *step < 1 || *step > kMaxStep) {
+    return "bad step '" + text + "': 1 to " + std::to_string(kMaxStep);
+  }
+  return std::string();
 }
 
 std::string ReadScreenSize(const std::string& text, FramesRequest* request) {

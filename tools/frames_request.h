@@ -36,5 +36,9 @@ struct FramesRequest {
 std::string ReadFrameList(const std::string& text, FramesRequest* request);
 // "WxH", each side kMinScreenSide to kMaxScreenSide.
 std::string ReadScreenSize(const std::string& text, FramesRequest* request);
+// One frame number (as in a list).
+std::string ReadFrameNumber(const std::string& text, int* frame);
+// A step between frames: 1 to kLastFrame - kFirstFrame.
+std::string ReadFrameStep(const std::string& text, int* step);
 // "main" or "panel".
 std::string ReadWindowName(const std::string& text, FramesRequest* request);
