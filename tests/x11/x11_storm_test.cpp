@@ -213,10 +213,13 @@ TEST(X11ProgramUnderAStorm, KeepsItsSizesAnswersItsPanelAndEscAndItsMemoryStaysF
     long resident[3] = {};
     for (long& r : resident) {
       Storm(d, targets, 20261213).Blow(1500);
-      // A frame drawn after the storm (even if its clicks paused the
-      // playback) lets the GL driver drop buffers of the storm's odd sizes.
-      XClearArea(d, main, 0, 0, 0, 0, True);
+      // Frames drawn at the window's own size after the storm (REDRAW draws
+      // one even if the storm's clicks paused the playback) let the GL driver
+      // drop the buffers it made for the storm's odd sizes.
+      XMoveWindow(d, panel, mainAt.x + mainAt.width + 20, panelAt.y);
       XSync(d, False);
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      x11_test::Click(d, mainAt.x + mainAt.width + 20 + 130, panelAt.y + 64);  // REDRAW
       std::this_thread::sleep_for(std::chrono::milliseconds(400));
       r = ResidentKiB(program.pid());
       ASSERT_GT(r, 0) << "the program did not survive the storm: " << program.Stderr();
