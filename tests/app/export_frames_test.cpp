@@ -17,33 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A fresh folder for one test, removed afterwards.
-class ExportFrames : public testing::Test {
- protected:
-  void SetUp() override {
-    std::string pattern = (fs::path(testing::TempDir()) / "kelvane-frames-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
-  }
-
-  // Every entry, hidden ones too (a temporary file left behind is a fault).
-  std::vector<std::string> FilesIn(const fs::path& folder, bool mayBeMissing = false) const {
-    std::vector<std::string> names;
-    std::error_code error;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-      names.push_back(it->path().filename().string());
-    }
-    if (error && !mayBeMissing) ADD_FAILURE() << folder << ": " << error.message();
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
-  fs::path root_;
-};
+class ExportFrames : public ScratchFolderTest {};
 
 // The three frames written match, pixel for pixel, the frames the program
 // presents in its main window when run directly; N = 1 is the initial paint.

@@ -55,18 +55,8 @@ std::string Shown(const std::vector<std::string>& arguments) {
   return text;
 }
 
-class ExportAnimation : public testing::Test {
+class ExportAnimation : public ScratchFolderTest {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::path(testing::TempDir()) / "kelvane-animation-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
-  }
-
   // The program's frames, as 'frames' writes them for the same screen.
   std::vector<DecodedPng> ProgramFrames(const std::vector<int>& numbers) {
     const fs::path folder = root_ / "frames";
@@ -83,14 +73,6 @@ class ExportAnimation : public testing::Test {
     return pictures;
   }
 
-  std::vector<std::string> FilesIn(const fs::path& folder) const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
-  fs::path root_;
 };
 
 // Every frame of the animation against the program's frame; returns the

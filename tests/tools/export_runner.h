@@ -2,7 +2,12 @@
 // reads back the pictures it writes.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -61,3 +66,32 @@ struct DecodedPng {
 };
 
 DecodedPng ReadPng(const std::string& path);
+
+// A fresh folder for one test (root_), removed afterwards.
+class ScratchFolderTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::path(testing::TempDir()) / "kelvane-export-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    root_ = pattern;
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    std::filesystem::remove_all(root_, ignored);
+  }
+
+  // Every entry of a folder, hidden ones too (a temporary file left behind
+  // is a fault), sorted.
+  std::vector<std::string> FilesIn(const std::filesystem::path& folder, bool mayBeMissing = false) const {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+      names.push_back(it->path().filename().string());
+    }
+    if (error && !mayBeMissing) ADD_FAILURE() << folder << ": " << error.message();
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  std::filesystem::path root_;
+};
