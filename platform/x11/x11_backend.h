@@ -60,6 +60,7 @@ struct NativeWindow {
   bool viewable = false;    // MapNotify seen, no UnmapNotify since
   bool iconic = false;      // as the window manager reports it
   bool minimized = false;   // as the core had it when we last looked
+  bool wmMinimizePending = false;  // the core was asked to follow the window manager's minimise
   RECT client = {};         // the client area we last gave the X server (screen coordinates)
   unsigned long configureSerial = 0;  // our latest configure request of the frame
   unsigned long presentSerial = 0;    // the request after our latest full picture

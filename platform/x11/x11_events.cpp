@@ -198,10 +198,13 @@ void X11Backend::HandleProperty(NativeWindow& w, const XPropertyEvent& event) {
   // Owned windows go and come back with their owner in the core; a window
   // manager that iconifies them along with it tells the core nothing new.
   if (!layer::GetWindowInfo(w.hwnd, &info) || info.owner != nullptr) return;
+  // The commands are queued: a restore may follow a minimise the core has
+  // not carried out yet, and then cancels it.
   if (iconic && !info.minimized) {
     layer::InputSysCommand(w.hwnd, SC_MINIMIZE);
+    w.wmMinimizePending = true;
     delivered_ = true;
-  } else if (!iconic && info.minimized) {
+  } else if (!iconic && (info.minimized || w.wmMinimizePending)) {
     layer::InputSysCommand(w.hwnd, SC_RESTORE);
     delivered_ = true;
   }

@@ -228,7 +228,9 @@ void X11Backend::WindowChanged(HWND hwnd, unsigned changes) {
     // manager's own report (WM_STATE) reaches the core as input first.
     if (info.visible && info.minimized != w->minimized) {
       w->minimized = info.minimized;
-      if (info.minimized && !w->iconic) {
+      if (info.minimized && w->wmMinimizePending) {
+        w->wmMinimizePending = false;  // the window manager's own minimise, followed
+      } else if (info.minimized && !w->iconic) {
         XIconifyWindow(display_, w->frame, screen_);
       } else if (!info.minimized && w->iconic) {
         w->iconic = false;

@@ -411,6 +411,10 @@ TEST(X11ProgramUnderAWindowManager, DecoratedFixedSizeAndTheCloseBoxEndsIt) {
       5000))
       << "now " << now.width << "x" << now.height << "+" << now.x << "+" << now.y;
 
+  // (The program's size restore also activated its window: let the window
+  // manager act on that before minimising, or it would restore the window.)
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+
   // Minimised by the window manager: the owned panel goes with it; restored,
   // both come back, the main window at its place and size.
   XIconifyWindow(d, w.main, DefaultScreen(d));
