@@ -162,6 +162,9 @@ class X11Backend : public layer::Backend {
   void PutRgb(::Window target, int x, int y, int width, int height, const uint8_t* rgb, size_t stride);
   unsigned long PixelFor(uint8_t r, uint8_t g, uint8_t b);
   void PresentCanvas(HWND root, const RECT& area);
+  // The depth whose look pictures are given before they are put: a palette
+  // screen's 8 bits, or the screen's own depth.
+  int ShownDepth() const { return colours_.palette ? 8 : depth_; }
   // An image to fill for a picture of this size: the shared one (true in
   // *shared) or a new plain one the caller destroys.
   XImage* ImageFor(int width, int height, bool* shared);
@@ -180,6 +183,7 @@ class X11Backend : public layer::Backend {
   ScreenColours colours_;
   GC gc_ = nullptr;  // for puts and plain fills
   SharedImage shared_;
+  std::vector<uint8_t> presented_;  // the picture being put, as the screen shows it
 
   // Windows and what is drawn in them.
   std::map<HWND, NativeWindow> windows_;

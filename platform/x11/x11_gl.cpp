@@ -248,13 +248,14 @@ void X11Backend::PresentOffscreen(NativeWindow& w, const PALETTEENTRY* palette, 
   if (offscreen != nullptr && offscreen->bound == w.offscreen) offscreen->gl->ReadPixels(w.offscreen->rgba.data());
   const OffscreenBuffer& b = *w.offscreen;
   const size_t width = static_cast<size_t>(b.width);
-  std::vector<uint8_t> rgb(width * static_cast<size_t>(b.height) * 3);
+  std::vector<uint8_t>& rgb = presented_;  // kept from frame to frame: no allocation per frame
+  rgb.resize(width * static_cast<size_t>(b.height) * 3);
   for (int y = 0; y < b.height; ++y) {
     const uint8_t* src = &b.rgba[static_cast<size_t>(b.height - 1 - y) * width * 4];
     uint8_t* dst = &rgb[static_cast<size_t>(y) * width * 3];
     // What the screen shows: on a palette screen each pixel's 3-3-2 code
     // through the palette realised in the window's device context.
-    layer::PresentRow(src, width, colours_.palette ? 8 : depth_, palette, paletteSize, dst);
+    layer::PresentRow(src, width, ShownDepth(), palette, paletteSize, dst);
   }
   PutRgb(w.frame, 0, 0, b.width, b.height, rgb.data(), width * 3);
 }

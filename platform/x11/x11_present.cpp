@@ -128,7 +128,8 @@ void X11Backend::PresentCanvas(HWND root, const RECT& area) {
   // The layer's own windows look on this screen as they do on the headless
   // one of the same depth (on a palette screen: through the default palette).
   std::vector<uint8_t> rgba(static_cast<size_t>(width) * 4);
-  std::vector<uint8_t> rgb(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
+  std::vector<uint8_t>& rgb = presented_;
+  rgb.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
   for (int y = 0; y < height; ++y) {
     const uint32_t* src = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(top + y) * stride) + left;
     for (int x = 0; x < width; ++x) {
@@ -137,7 +138,7 @@ void X11Backend::PresentCanvas(HWND root, const RECT& area) {
       rgba[static_cast<size_t>(x) * 4 + 2] = static_cast<uint8_t>(src[x]);
       rgba[static_cast<size_t>(x) * 4 + 3] = 0xFF;
     }
-    layer::PresentRow(rgba.data(), static_cast<size_t>(width), colours_.palette ? 8 : depth_, nullptr, 0,
+    layer::PresentRow(rgba.data(), static_cast<size_t>(width), ShownDepth(), nullptr, 0,
                       &rgb[static_cast<size_t>(y) * static_cast<size_t>(width) * 3]);
   }
   PutRgb(w->frame, left, top, width, height, rgb.data(), static_cast<size_t>(width) * 3);
