@@ -1,6 +1,6 @@
 #include "app/control_panel.h"
 
-#include "app/playback_state.h"
+#include "playback/playback_state.h"
 #include "render/frame.h"
 #include "render/scene.h"
 #include "resources/resource_ids.h"

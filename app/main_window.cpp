@@ -2,9 +2,9 @@
 
 #include <GL/glu.h>
 
-#include "app/fatal_error.h"
-#include "app/playback_state.h"
 #include "orbit/orbit.h"
+#include "playback/playback_state.h"
+#include "render/fatal_error.h"
 #include "render/frame.h"
 #include "render/scene.h"
 #include "render/surface.h"

@@ -3,8 +3,8 @@
 #include "platform/win32.h"
 
 #include "app/control_panel.h"
-#include "app/fatal_error.h"
 #include "app/main_window.h"
+#include "render/fatal_error.h"
 #include "render/float_to_int.h"
 #include "render/scene.h"
 #include "resources/resource_ids.h"

@@ -8,9 +8,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include "app/playback_state.h"
 #include "orbit/orbit.h"
 #include "platform/headless/headless.h"
+#include "playback/playback_state.h"
 #include "render/frame.h"
 #include "render/scene.h"
 #include "render/surface.h"

@@ -24,6 +24,7 @@ add_library(CLI11::CLI11 INTERFACE IMPORTED)
 target_include_directories(CLI11::CLI11 SYSTEM INTERFACE ${CMAKE_BINARY_DIR}/host-headers)
 
 add_subdirectory(orbit)
+add_subdirectory(playback)
 add_subdirectory(render)
 add_subdirectory(resources)
 add_subdirectory(app)

@@ -1,7 +1,7 @@
 #include "render/frame.h"
 
-#include "app/playback_state.h"
 #include "orbit/orbit.h"
+#include "playback/playback_state.h"
 #include "render/digits.h"
 #include "render/readouts.h"
 #include "render/scene.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "app/fatal_error.h"
+#include "render/fatal_error.h"
 
 int doubleBuffer = 1;
 int depthBuffer = 1;

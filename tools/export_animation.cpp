@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/playback_state.h"
+#include "playback/playback_state.h"
 #include "platform/headless/headless.h"
 #include "render/digits.h"
 #include "render/frame.h"

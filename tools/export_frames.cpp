@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "app/playback_state.h"
+#include "playback/playback_state.h"
 #include "orbit/orbit.h"
 #include "platform/core/window_queries.h"
 #include "platform/headless/headless.h"

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "app/playback_state.h"
+#include "playback/playback_state.h"
 #include "orbit/orbit.h"
 #include "render/frame.h"
 #include "render/scene.h"

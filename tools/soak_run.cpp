@@ -5,7 +5,7 @@
 #include <random>
 #include <string>
 
-#include "app/playback_state.h"
+#include "playback/playback_state.h"
 #include "platform/headless/headless.h"
 #include "render/frame.h"
 #include "resources/resource_ids.h"

@@ -11,8 +11,8 @@
 #include <new>
 #include <stdexcept>
 
-#include "app/playback_state.h"
 #include "platform/core/window_queries.h"
+#include "playback/playback_state.h"
 #include "render/frame.h"
 #include "render/scene.h"
 

@@ -12,8 +12,8 @@
 #include <random>
 #include <vector>
 
+#include "playback/playback_state.h"
 #include "resources/resource_ids.h"
-#include "app/playback_state.h"
 #include "tests/app/scenario.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // at its start.
 #pragma once
 
-#include "app/playback_state.h"
+#include "playback/playback_state.h"
 #include "render/frame.h"
 
 inline void PrepareFrameHandles() {

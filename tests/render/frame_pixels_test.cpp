@@ -14,8 +14,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/playback_state.h"
 #include "orbit/orbit.h"
+#include "playback/playback_state.h"
 #include "render/scene.h"
 #include "tests/orbit/orbit_test_support.h"
 #include "tests/render/frame_handles.h"

@@ -14,8 +14,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/playback_state.h"
 #include "orbit/orbit.h"
+#include "playback/playback_state.h"
 #include "render/digits.h"
 #include "render/readouts.h"
 #include "render/scene.h"

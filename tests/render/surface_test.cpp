@@ -17,10 +17,10 @@
 
 #include <gtest/gtest.h>
 
-#include "app/playback_state.h"
 #include "platform/core/core.h"
 #include "platform/core/window_queries.h"
 #include "platform/headless/headless.h"
+#include "playback/playback_state.h"
 #include "render/frame.h"
 
 namespace {

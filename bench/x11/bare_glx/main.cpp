@@ -14,11 +14,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/playback_state.h"
 #include "bench/x11/bare_glx/glx_window.h"
 #include "bench/x11/bare_glx/tick_clock.h"
 #include "bench/x11/monotonic_clock.h"
 #include "orbit/orbit.h"
+#include "playback/playback_state.h"
 #include "render/frame.h"
 #include "render/scene.h"
 

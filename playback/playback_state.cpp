@@ -1,4 +1,4 @@
-#include "app/playback_state.h"
+#include "playback/playback_state.h"
 
 int frameIndex = 0;
 int paused = 0;

@@ -1,4 +1,4 @@
-#include "app/fatal_error.h"
+#include "render/fatal_error.h"
 
 #include <cstdlib>
 
