@@ -4,7 +4,7 @@
 // start-up does, with the module's instance, no previous instance, an empty
 // command line and SW_SHOWDEFAULT; its result is the exit status.
 #include "platform/backend.h"
-#include "platform/command_line.h"
+#include "platform/entry/command_line.h"
 #include "platform/win32.h"
 
 int main(int argc, char** argv) {

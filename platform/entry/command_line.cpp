@@ -1,4 +1,4 @@
-#include "platform/command_line.h"
+#include "platform/entry/command_line.h"
 
 #include <cerrno>
 #include <cstdio>
