@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <memory>
+#include <sstream>
 #include <thread>
 
 #include "tests/app/program_harness.h"
@@ -323,6 +324,19 @@ TEST(X11Program, AResizeFromOutsideIsUndone) {
   EXPECT_EQ(ExitOnEsc(d, w, program), 0) << program.Stderr();
 }
 
+// Whether every line of the text reports a protocol error (or how often the
+// one above came again), each different from the one before it.
+bool OnlyProtocolErrors(const std::string& text) {
+  std::istringstream lines(text);
+  std::string last;
+  for (std::string line; std::getline(lines, line); last = line) {
+    const bool error = line.rfind("kelvane: X protocol error: ", 0) == 0;
+    const bool count = line.rfind("kelvane: (the line above ", 0) == 0;
+    if ((!error && !count) || line == last) return false;
+  }
+  return true;
+}
+
 // Another client destroys the program's X windows.
 TEST(X11Program, APanelDestroyedFromOutsideIsHiddenAndThePlaybackGoesOn) {
   Session s;
@@ -334,12 +348,18 @@ TEST(X11Program, APanelDestroyedFromOutsideIsHiddenAndThePlaybackGoesOn) {
   XDestroyWindow(d, w.panel);
   XSync(d, False);
   int width = 0, height = 0;
-  const std::vector<uint8_t> before = x11_test::Grab(d, w.main, &width, &height);
-  EXPECT_TRUE(x11_test::WaitUntil([&] { return x11_test::Grab(d, w.main, &width, &height) != before; }, 5000))
-      << "the playback stopped";
+  auto playing = [&] {
+    const std::vector<uint8_t> before = x11_test::Grab(d, w.main, &width, &height);
+    return x11_test::WaitUntil([&] { return x11_test::Grab(d, w.main, &width, &height) != before; }, 5000);
+  };
+  EXPECT_TRUE(playing()) << "the playback stopped";
+  // What the program asked about the window before it heard that it was
+  // gone may fail; once it has heard, nothing more is asked about it.
+  const std::string early = program.Stderr();
+  for (int i = 0; i < 5; ++i) EXPECT_TRUE(playing()) << "the playback stopped";
+  EXPECT_EQ(program.Stderr(), early);
+  EXPECT_TRUE(OnlyProtocolErrors(early)) << early;
   EXPECT_EQ(ExitOnEsc(d, w, program), 0) << program.Stderr();
-  // Nothing is asked about the window that is gone.
-  EXPECT_EQ(program.Stderr(), "");
 }
 
 TEST(X11Program, AMainWindowDestroyedFromOutsideEndsItAsTheCloseBoxDoes) {
@@ -350,7 +370,7 @@ TEST(X11Program, AMainWindowDestroyedFromOutsideEndsItAsTheCloseBoxDoes) {
   int status = -100;
   ASSERT_TRUE(s.program->WaitForExit(10000, &status)) << "still running: " << s.program->Stderr();
   EXPECT_EQ(status, 0) << s.program->Stderr();
-  EXPECT_EQ(s.program->Stderr(), "");
+  EXPECT_TRUE(OnlyProtocolErrors(s.program->Stderr())) << s.program->Stderr();
 }
 
 // Screens where the program draws with Mesa offscreen and the back-end puts
