@@ -28,8 +28,9 @@ struct TrappedError {
 std::vector<TrappedError> trapped;
 
 RepeatedLines& ErrorLines() {
-  static RepeatedLines lines(stderr);
-  return lines;
+  // Never destroyed: an error may still be reported while the process ends.
+  static RepeatedLines* const lines = new RepeatedLines(stderr);
+  return *lines;
 }
 
 // Protocol errors are the server refusing one request (a window that another

@@ -1,8 +1,9 @@
 // X events into the core's input: exposure, geometry, minimising, keys, the
-// mouse button, the close box, focus and colormap focus. Events that other
-// clients send (window managers, automation tools) are taken like the
-// server's own; whatever they carry, the core only ever sees input it
-// understands.
+// mouse button, the close box, focus, colormap focus and windows destroyed
+// by other clients. Events that other clients send (window managers,
+// automation tools) are taken like the server's own, except those only the
+// server can truly report (a window's structure and colormap); whatever
+// they carry, the core only ever sees input it understands.
 #include <X11/Xatom.h>
 #include <X11/keysym.h>
 
