@@ -39,7 +39,7 @@ add_library(kelvane_gl_x11 INTERFACE)
 target_link_libraries(kelvane_gl_x11 INTERFACE PkgConfig::OSMESA OpenGL::GLX OpenGL::GLU)
 
 # The X11 back-end of the program.
-pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11 xext)
+pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11 x11-xcb xcb xext)
 
 # Tests and benchmarks need packages that only `scripts/setup --tests`
 # installs; without them the program alone is built.

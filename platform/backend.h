@@ -61,6 +61,11 @@ class Backend {
   // queue has nothing to deliver. Must never return at once over and over
   // with nothing delivered and the deadline still ahead.
   virtual void Wait(int64_t deadlineMs) = 0;
+  // Delivers the input the back-end already has (events read or readable
+  // without blocking), and returns at once. Called on every pass of the
+  // message loop, so that input goes ahead of paints and timers even when
+  // the loop never has to wait.
+  virtual void Poll() {}
 
   // Native windows. The core has already updated its own state; the back-end
   // reads what it needs through platform/core/window_queries.h.

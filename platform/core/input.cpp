@@ -1,5 +1,5 @@
 // Input from the back-end: keys, the mouse button, frame commands, native
-// moves and sizes, activation, palette focus and exposure.
+// moves and sizes, native windows lost, activation, palette focus and exposure.
 #include <cctype>
 
 #include "platform/core/core.h"
@@ -90,6 +90,16 @@ void InputNativeMove(HWND hwnd, int x, int y) {
   Window* w = FindWindow(hwnd);
   if (w == nullptr || w->minimized) return;
   SetWindowPos(hwnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void InputNativeDestroyed(HWND hwnd) {
+  Window* w = FindWindow(hwnd);
+  if (w == nullptr || !IsTopLevel(*w)) return;
+  if (w->builtin == Builtin::kDialog && !w->messageBox) {
+    ShowWindow(hwnd, SW_HIDE);
+    return;
+  }
+  PostInput(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0, 0);
 }
 
 void InputActivate(HWND hwnd) {

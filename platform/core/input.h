@@ -30,6 +30,12 @@ void InputSysCommand(HWND hwnd, WPARAM command);
 void InputNativeResize(HWND hwnd, int width, int height);
 void InputNativeMove(HWND hwnd, int x, int y);
 
+// Another client destroyed the window's native window. A dialog the layer
+// draws is hidden (the program may show it again); any other top-level
+// window is closed as by its close box, even where an open message box
+// disables it (it cannot be reached any other way).
+void InputNativeDestroyed(HWND hwnd);
+
 // The window was activated by the user (e.g. a click on its caption).
 void InputActivate(HWND hwnd);
 

@@ -5,8 +5,9 @@
 // update region, WM_TIMER for a timer that is due. Paints and ticks are made
 // when asked for, never queued: a window needing paint yields one WM_PAINT
 // until it is validated, and a timer that fell behind yields one WM_TIMER.
-// With nothing to deliver it blocks in the back-end until the next timer is
-// due or input arrives.
+// Every pass first takes the input the back-end already has, without
+// blocking; with nothing to deliver it blocks in the back-end until the next
+// timer is due or input arrives.
 #include <algorithm>
 #include <cstring>
 
@@ -160,6 +161,9 @@ BOOL WINAPI GetMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax) {
   // caller up the stack holds an object of the layer: destroyed ones can go.
   FreeDeadObjects();
   for (;;) {
+    // Input the back-end has goes ahead of paints and ticks, even when one
+    // of those is always due (frames slower than the timer).
+    backend.Poll();
     if (TakePosted(msg, hwnd, filterMin, filterMax)) return msg->message == WM_QUIT ? FALSE : TRUE;
     if (core.quitPosted) {
       core.quitPosted = false;

@@ -2,8 +2,8 @@
 // and the frame exporter.
 //
 // A virtual screen (size and depth chosen before the run), a virtual clock
-// that stands still while the program works and jumps to the next due timer
-// or scripted event when it waits, offscreen Mesa GL contexts drawing into a
+// that stands still while the program works (or moves on by a set cost per
+// frame) and jumps to the next due timer or scripted event when it waits, offscreen Mesa GL contexts drawing into a
 // buffer of each window's client size, and scripted input. Everything runs
 // on the caller's thread; the same configuration and script give the same
 // frames, bit for bit.
@@ -36,6 +36,9 @@ struct Config {
   bool failChoosePixelFormat = false;  // ChoosePixelFormat returns 0
   bool failSetPixelFormat = false;     // SetPixelFormat returns FALSE
   bool failCreateContext = false;      // wglCreateContext returns null
+  // Virtual time each SwapBuffers takes (a slow machine, or a big window
+  // drawn in software); 0: the clock stands still while the program works.
+  int64_t frameCostMs = 0;
   // A run ends when this much virtual time passes with no frame drawn, no
   // input given and no scripted event still to come.
   int64_t idleLimitMs = 60000;

@@ -70,6 +70,16 @@ void HeadlessBackend::Wait(int64_t deadlineMs) {
                               " s of virtual time");
   }
   now_ = target;
+  RunDueScript();
+}
+
+void HeadlessBackend::Poll() {
+  // Scripted input whose time has come while the program worked (frames
+  // that take time) is pending input: it goes ahead of paints and ticks.
+  RunDueScript();
+}
+
+void HeadlessBackend::RunDueScript() {
   // Everything due by now, earliest first; an action may add more.
   for (;;) {
     auto due = script_.end();
@@ -305,6 +315,7 @@ bool HeadlessBackend::SwapBuffers(HWND hwnd, const PALETTEENTRY* palette, int pa
     uint8_t* dst = &frame.rgb[static_cast<size_t>(y) * static_cast<size_t>(s.width) * 3];
     layer::PresentRow(src, static_cast<size_t>(s.width), config_.screenDepth, palette, paletteSize, dst);
   }
+  now_ += config_.frameCostMs;
   frame.timeMs = now_;
   frame.index = swapCounts_[hwnd]++;
   ++totalSwaps_;

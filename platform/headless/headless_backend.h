@@ -57,6 +57,7 @@ class HeadlessBackend : public layer::Backend {
   int ScreenDepth() override { return config_.screenDepth; }
   int64_t NowMs() override { return now_; }
   void Wait(int64_t deadlineMs) override;
+  void Poll() override;
 
   void WindowChanged(HWND hwnd, unsigned changes) override;
   void WindowDestroyed(HWND hwnd) override;
@@ -103,6 +104,8 @@ class HeadlessBackend : public layer::Backend {
 
  private:
   void Bind(OffscreenContext* context, const std::shared_ptr<Surface>& surface);
+  // Runs the scripted events due by now, earliest first.
+  void RunDueScript();
   void ResizeSurface(HWND hwnd);
   void ResizeScreen(HWND hwnd);
   void ShowCanvas(HWND root, const RECT& changed);

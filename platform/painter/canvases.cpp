@@ -1,6 +1,7 @@
 #include "platform/painter/painter.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "platform/core/window_queries.h"
 #include "platform/painter/compose.h"
@@ -74,6 +75,21 @@ bool Canvases::Repaint(HWND hwnd, const RECT& area, const COLORREF* background, 
     cairo_surface_destroy(canvas.surface);
     canvas.surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
     target = RECT{0, 0, width, height};  // nothing of a new canvas is known yet
+    const cairo_status_t status = cairo_surface_status(canvas.surface);
+    if (status != CAIRO_STATUS_SUCCESS) {
+      // Too big, or no memory: the window cannot be drawn at this size.
+      // Said once a size; the back-end shows its plain background meanwhile.
+      if (canvas.failedWidth != width || canvas.failedHeight != height) {
+        std::fprintf(stderr, "kelvane: cannot make a %dx%d picture for the window \"%s\": %s\n", width, height,
+                     topInfo.title.c_str(), cairo_status_to_string(status));
+        canvas.failedWidth = width;
+        canvas.failedHeight = height;
+      }
+      cairo_surface_destroy(canvas.surface);
+      canvas.surface = nullptr;
+      return false;
+    }
+    canvas.failedWidth = canvas.failedHeight = 0;
   }
   target = Clip(target, width, height);
   if (Width(target) > 0) {

@@ -33,7 +33,9 @@ class Canvases {
   // depends on which window's paint came first. Returns false when hwnd's
   // top-level window is not drawn by the layer. On success *root is the
   // top-level window and *changed the repainted rectangle in its client
-  // coordinates (empty when nothing of the area lies on the canvas).
+  // coordinates (empty when nothing of the area lies on the canvas). A
+  // canvas that cannot be made (too big, no memory) is said on standard
+  // error, once a size, and the answer is false.
   bool Paint(HWND hwnd, const RECT& area, HWND* root, RECT* changed);
 
   // The background erase of a layer-drawn window (Backend::FillClient): the
@@ -46,8 +48,9 @@ class Canvases {
 
  private:
   struct Canvas {
-    cairo_surface_t* surface = nullptr;
+    cairo_surface_t* surface = nullptr;  // null while none could be made
     COLORREF background = 0;
+    int failedWidth = 0, failedHeight = 0;  // the size no surface could be made at (said once)
   };
 
   bool Repaint(HWND hwnd, const RECT& area, const COLORREF* background, HWND* root, RECT* changed);

@@ -13,6 +13,7 @@
 #include <X11/extensions/XShm.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/core/window_queries.h"
 #include "platform/offscreen/offscreen_gl.h"
 #include "platform/painter/painter.h"
 
@@ -61,6 +63,7 @@ struct NativeWindow {
   bool iconic = false;      // as the window manager reports it
   bool minimized = false;   // as the core had it when we last looked
   bool wmMinimizePending = false;  // the core was asked to follow the window manager's minimise
+  bool lost = false;        // destroyed by another client: no more requests on it
   RECT client = {};         // the client area we last gave the X server (screen coordinates)
   unsigned long configureSerial = 0;  // our latest configure request of the frame
   unsigned long presentSerial = 0;    // the request after our latest full picture
@@ -91,6 +94,7 @@ struct ScreenColours {
   bool palette = false;  // PseudoColor (or another 8-bit visual with cells)
   ChannelLayout red, green, blue;
   std::unordered_map<uint32_t, unsigned long> cells;  // 0xRRGGBB -> pixel
+  std::vector<unsigned long> allocated;  // the cells of `cells` that are ours to free
   std::vector<XColor> colormap;  // the whole colormap, read when allocation fails
 };
 
@@ -112,6 +116,7 @@ class X11Backend : public layer::Backend {
   int ScreenDepth() override;
   int64_t NowMs() override;
   void Wait(int64_t deadlineMs) override;
+  void Poll() override;
 
   void WindowCreated(HWND hwnd) override;
   void WindowChanged(HWND hwnd, unsigned changes) override;
@@ -138,16 +143,30 @@ class X11Backend : public layer::Backend {
   void PlaceFrame(NativeWindow& w);
   void Restack();
   void Focus(NativeWindow& w);
+  // Whether a window manager is running (EWMH: the root's check window
+  // names itself); the answer is kept until the root's property or the
+  // check window changes.
+  bool WindowManagerRunning();
+  // The X window of a top-level window of the core (none mapped yet).
+  void CreateFrame(NativeWindow& w, const layer::WindowInfo& info);
 
   // Events (x11_events.cpp).
+  // Handles every event already received or readable without blocking.
+  void HandlePendingEvents();
   void HandleEvent(XEvent& event);
+  void HandleWindowEvent(NativeWindow& w, XEvent& event, bool isGlChild);
+  // Events about the root window and the window manager's check window.
+  bool HandleScreenEvent(const XEvent& event);
+  void HandleDestroy(NativeWindow& w);
   void HandleConfigure(NativeWindow& w, const XConfigureEvent& event);
   void HandleProperty(NativeWindow& w, const XPropertyEvent& event);
   void HandleKey(NativeWindow& w, XKeyEvent& event);
   void HandleButton(NativeWindow& w, const XButtonEvent& event);
   void HandleClientMessage(NativeWindow& w, const XClientMessageEvent& event);
   void HandleFocus(NativeWindow& w, const XFocusChangeEvent& event);
-  void HandleColormap(NativeWindow& w, const XColormapEvent& event);
+  void HandleColormap(NativeWindow& w, const XColormapEvent& event, bool isGlChild);
+  // The colormap notifications of one batch of events, as one change.
+  void DeliverColormapChanges();
 
   // OpenGL (x11_gl.cpp).
   void ReadFormats();
@@ -169,6 +188,13 @@ class X11Backend : public layer::Backend {
   // *shared) or a new plain one the caller destroys.
   XImage* ImageFor(int width, int height, bool* shared);
   void DropSharedImage();
+  // Makes the shared image (of at least this size); false when the server
+  // refused to attach it (then shared memory is not tried again).
+  bool MakeSharedImage(int width, int height);
+  // Colour cells of a palette screen for these colours (0xRRGGBB), asked
+  // for in one round trip; FreeCells gives back every cell we were given.
+  void AllocateCells(const std::vector<uint32_t>& keys);
+  void FreeCells();
 
   // The connection and the screen.
   Display* display_;
@@ -180,6 +206,7 @@ class X11Backend : public layer::Backend {
   Atoms atoms_;
   bool hasGlx_ = false;
   bool hasShm_ = false;
+  int shmOpcode_ = 0;  // the MIT-SHM extension's major opcode
   ScreenColours colours_;
   GC gc_ = nullptr;  // for puts and plain fills
   SharedImage shared_;
@@ -191,6 +218,20 @@ class X11Backend : public layer::Backend {
   painter::Canvases canvases_;
   unsigned long focusSerial_ = 0;  // our latest focus request
   bool delivered_ = false;         // input reached the core during this wait
+  // Events being handled (nested when the program, called with input, waits
+  // for messages itself); windows the core destroyed meanwhile are kept here
+  // until no handler can still hold one.
+  int handlingDepth_ = 0;
+  std::vector<std::map<HWND, NativeWindow>::node_type> deadNatives_;
+  // The colormap notifications of the batch of events being read: the last
+  // state of the windows' colormap (-1: none), and the window it was
+  // installed for.
+  int colormapState_ = -1;
+  HWND colormapFocus_ = nullptr;
+  // The window manager: known since the last change of the check property.
+  bool wmKnown_ = false;
+  bool wmRunning_ = false;
+  ::Window wmCheck_ = 0;  // the check window we watch (0: none)
 
   // OpenGL.
   std::vector<OfferedFormat> formats_;
@@ -200,11 +241,30 @@ class X11Backend : public layer::Backend {
   bool currentIsGlx_ = false;
 };
 
-// Protocol errors are counted instead of reported while a trap is set
-// (for requests that may fail for good reasons, such as MIT-SHM on a
-// server that cannot share memory with us).
-void TrapErrors(bool on);
-int TrappedErrors();
+// Protocol errors of the requests made while a trap is set are kept instead
+// of reported (for requests that may fail for good reasons, such as MIT-SHM
+// on a server that cannot share memory with us). Setting the trap first
+// waits for the answers to every earlier request, so that their errors are
+// reported as usual and never taken for those of the trapped requests.
+void TrapErrors(Display* display, bool on);
+// How many trapped errors came from this request (-1: any major or minor code).
+int TrappedErrors(int requestCode = -1, int minorCode = -1);
+
+// Says lines on a stream, the same line again only as a count: the first
+// time in full, then how often it came, at 10, 100, 1000... repeats and once
+// another line follows (or Flush is called).
+class RepeatedLines {
+ public:
+  explicit RepeatedLines(FILE* out) : out_(out) {}
+  void Say(const std::string& line);
+  void Flush();
+
+ private:
+  FILE* out_;
+  std::string last_;
+  long repeats_ = 0;   // of last_ after its first time
+  long reported_ = 0;  // repeats already counted aloud
+};
 
 // The serial number of the request just made on `display` (events carry the
 // serial of the last request the server had processed when it sent them).

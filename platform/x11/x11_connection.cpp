@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <sstream>
 
 #include "platform/x11/x11_backend.h"
 
@@ -16,21 +17,37 @@ namespace x11 {
 namespace {
 
 X11Backend* theBackend = nullptr;
+
+// The trap: errors of requests from `trapFrom` on are kept, not reported.
 bool trapping = false;
-int trapped = 0;
+Display* trapDisplay = nullptr;
+unsigned long trapFrom = 0;
+struct TrappedError {
+  int request, minor;
+};
+std::vector<TrappedError> trapped;
+
+RepeatedLines& ErrorLines() {
+  // Never destroyed: an error may still be reported while the process ends.
+  static RepeatedLines* const lines = new RepeatedLines(stderr);
+  return *lines;
+}
 
 // Protocol errors are the server refusing one request (a window that another
 // client destroyed, a value out of range): said in one line, and the
-// program goes on.
+// program goes on. The same error over and over (each frame's request on a
+// window that is gone) is counted rather than said again.
 int ReportProtocolError(Display* display, XErrorEvent* error) {
-  if (trapping) {
-    ++trapped;
+  if (trapping && display == trapDisplay && error->serial >= trapFrom) {
+    trapped.push_back(TrappedError{error->request_code, error->minor_code});
     return 0;
   }
   char text[160] = "";
   XGetErrorText(display, error->error_code, text, sizeof text);
-  std::fprintf(stderr, "kelvane: X protocol error: %s (request %d.%d, resource 0x%lx)\n", text,
-               error->request_code, error->minor_code, error->resourceid);
+  char line[320] = "";
+  std::snprintf(line, sizeof line, "kelvane: X protocol error: %s (request %d.%d, resource 0x%lx)", text,
+                error->request_code, error->minor_code, error->resourceid);
+  ErrorLines().Say(line);
   return 0;
 }
 
@@ -73,6 +90,46 @@ Atoms InternAtoms(Display* display) {
   return a;
 }
 
+// Opens the display. A server that refuses the connection gives a reason,
+// which Xlib prints on standard error over two lines of its own: it is taken
+// here (in *refusal, on one line) so that the caller says it in its line.
+Display* OpenDisplay(const std::string& name, std::string* refusal) {
+  std::fflush(stderr);
+  FILE* caught = std::tmpfile();
+  const int saved = caught != nullptr ? dup(STDERR_FILENO) : -1;
+  if (saved < 0 || dup2(fileno(caught), STDERR_FILENO) < 0) {
+    if (saved >= 0) close(saved);
+    if (caught != nullptr) std::fclose(caught);
+    return XOpenDisplay(name.c_str());
+  }
+  Display* display = XOpenDisplay(name.c_str());
+  std::fflush(stderr);
+  dup2(saved, STDERR_FILENO);
+  close(saved);
+  std::string text;
+  std::rewind(caught);
+  char buffer[256];
+  size_t n = 0;
+  while ((n = std::fread(buffer, 1, sizeof buffer, caught)) > 0 && text.size() < 4096) text.append(buffer, n);
+  std::fclose(caught);
+  if (display != nullptr) {
+    // Whatever Xlib said on a connection that worked goes out as it was.
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    return display;
+  }
+  // One line: the reason's lines joined, blank ones dropped.
+  std::string line;
+  std::istringstream lines(text);
+  for (std::string part; std::getline(lines, part);) {
+    while (!part.empty() && (part.back() == '\r' || part.back() == ' ')) part.pop_back();
+    if (part.empty()) continue;
+    if (!line.empty()) line += "; ";
+    line += part;
+  }
+  *refusal = line;
+  return nullptr;
+}
+
 ChannelLayout LayoutOf(unsigned long mask) {
   ChannelLayout layout;
   layout.mask = mask;
@@ -85,12 +142,51 @@ ChannelLayout LayoutOf(unsigned long mask) {
 
 }  // namespace
 
-void TrapErrors(bool on) {
+void TrapErrors(Display* display, bool on) {
+  if (on) {
+    XSync(display, False);  // earlier requests' errors are reported, not trapped
+    trapDisplay = display;
+    trapFrom = NextRequest(display);
+    trapped.clear();
+  }
   trapping = on;
-  trapped = 0;
 }
 
-int TrappedErrors() { return trapped; }
+int TrappedErrors(int requestCode, int minorCode) {
+  int count = 0;
+  for (const TrappedError& e : trapped) {
+    if ((requestCode < 0 || e.request == requestCode) && (minorCode < 0 || e.minor == minorCode)) ++count;
+  }
+  return count;
+}
+
+void RepeatedLines::Say(const std::string& line) {
+  if (line == last_) {
+    ++repeats_;
+    // Powers of ten: a line that never stops is counted ever more rarely.
+    long next = 10;
+    while (next < repeats_) next *= 10;
+    if (repeats_ == next) {
+      std::fprintf(out_, "kelvane: (the line above %ld more times so far)\n", repeats_);
+      reported_ = repeats_;
+    }
+    std::fflush(out_);
+    return;
+  }
+  Flush();
+  last_ = line;
+  repeats_ = reported_ = 0;
+  std::fprintf(out_, "%s\n", line.c_str());
+  std::fflush(out_);
+}
+
+void RepeatedLines::Flush() {
+  if (repeats_ > reported_) {
+    std::fprintf(out_, "kelvane: (the line above %ld more time%s)\n", repeats_, repeats_ == 1 ? "" : "s");
+  }
+  reported_ = repeats_;
+  std::fflush(out_);
+}
 
 X11Backend::X11Backend(Display* display, std::string displayName)
     : display_(display), displayName_(std::move(displayName)) {
@@ -110,22 +206,33 @@ X11Backend::X11Backend(Display* display, std::string displayName)
   if (!colours_.palette && XQueryExtension(display_, "GLX", &opcode, &event, &error)) {
     hasGlx_ = glXQueryExtension(display_, &error, &event) == True;
   }
-  hasShm_ = XShmQueryExtension(display_) == True;
+  hasShm_ = XShmQueryExtension(display_) == True &&
+            XQueryExtension(display_, "MIT-SHM", &shmOpcode_, &event, &error) == True;
 }
 
 X11Backend::~X11Backend() {
   if (current_ != nullptr) MakeCurrent(nullptr, nullptr);
   for (auto& entry : windows_) {
     NativeWindow& w = entry.second;
-    if (w.frame != 0) XDestroyWindow(display_, w.frame);
+    if (w.frame != 0 && !w.lost) XDestroyWindow(display_, w.frame);
     if (w.glColormap != 0) XFreeColormap(display_, w.glColormap);
   }
   DropSharedImage();
+  FreeCells();
+  // The connection outlives us: no more events about the screen.
+  XSelectInput(display_, root_, NoEventMask);
+  if (wmCheck_ != 0) {
+    TrapErrors(display_, true);  // the check window may be gone
+    XSelectInput(display_, wmCheck_, NoEventMask);
+    XSync(display_, False);
+    TrapErrors(display_, false);
+  }
   if (gc_ != nullptr) XFreeGC(display_, gc_);
   // The connection itself stays open until the process ends: closing it
   // unloads the GL driver that GLX loaded for it, whose own exit handlers
   // still run after this.
   XSync(display_, False);
+  ErrorLines().Flush();
   if (theBackend == this) theBackend = nullptr;
 }
 
@@ -139,16 +246,27 @@ int64_t X11Backend::NowMs() {
   return static_cast<int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
 }
 
+void X11Backend::HandlePendingEvents() {
+  // XPending also sends what the program asked of the server so far.
+  while (XPending(display_) > 0) {
+    XEvent event;
+    XNextEvent(display_, &event);
+    HandleEvent(event);
+  }
+  DeliverColormapChanges();
+  if (handlingDepth_ == 0) deadNatives_.clear();
+}
+
+void X11Backend::Poll() {
+  FitOffscreenBuffers();
+  HandlePendingEvents();
+}
+
 void X11Backend::Wait(int64_t deadlineMs) {
   delivered_ = false;
   FitOffscreenBuffers();
   for (;;) {
-    // XPending also sends what the program asked of the server so far.
-    while (XPending(display_) > 0) {
-      XEvent event;
-      XNextEvent(display_, &event);
-      HandleEvent(event);
-    }
+    HandlePendingEvents();
     if (delivered_) return;
     int timeout = -1;
     if (deadlineMs >= 0) {
@@ -173,20 +291,22 @@ namespace layer {
 
 std::unique_ptr<Backend> CreatePlatformBackend() {
   const char* name = std::getenv("DISPLAY");
-  const std::string shown = name != nullptr && *name != '\0' ? name : "";
-  if (shown.empty()) {
+  if (name == nullptr || *name == '\0') {
     std::fprintf(stderr,
-                 "kelvane: no X display (DISPLAY is not set); run it on a desktop, or with no screen: "
+                 "kelvane: no X display (DISPLAY is %s); run it on a desktop, or with no screen: "
                  "xvfb-run %s\n",
-                 program_invocation_name);
+                 name == nullptr ? "not set" : "empty", program_invocation_name);
     return nullptr;
   }
-  Display* display = XOpenDisplay(shown.c_str());
+  const std::string shown = name;
+  std::string refusal;
+  Display* display = x11::OpenDisplay(shown, &refusal);
   if (display == nullptr) {
     std::fprintf(stderr,
-                 "kelvane: cannot open the X display \"%s\"; run it on a desktop, or with no screen: "
+                 "kelvane: cannot open the X display \"%s\"%s%s%s; run it on a desktop, or with no screen: "
                  "xvfb-run %s\n",
-                 shown.c_str(), program_invocation_name);
+                 shown.c_str(), refusal.empty() ? "" : " (", refusal.c_str(), refusal.empty() ? "" : ")",
+                 program_invocation_name);
     return nullptr;
   }
   XSetErrorHandler(x11::ReportProtocolError);

@@ -1,8 +1,9 @@
 // X events into the core's input: exposure, geometry, minimising, keys, the
-// mouse button, the close box, focus and colormap focus. Events that other
-// clients send (window managers, automation tools) are taken like the
-// server's own; whatever they carry, the core only ever sees input it
-// understands.
+// mouse button, the close box, focus, colormap focus and windows destroyed
+// by other clients. Events that other clients send (window managers,
+// automation tools) are taken like the server's own, except those only the
+// server can truly report (a window's structure and colormap); whatever
+// they carry, the core only ever sees input it understands.
 #include <X11/Xatom.h>
 #include <X11/keysym.h>
 
@@ -55,23 +56,28 @@ long WmState(Display* display, ::Window window, Atom wmState) {
   return state;
 }
 
-// Whether _NET_WM_STATE holds _NET_WM_STATE_HIDDEN (-1 when unset).
+// Whether _NET_WM_STATE holds _NET_WM_STATE_HIDDEN (-1 when unset, or not
+// a list of atoms). The list is read in parts for as long as it goes on.
 int NetWmHidden(Display* display, ::Window window, const Atoms& atoms) {
-  Atom type = 0;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
+  constexpr long kPart = 64;  // atoms a request
   int hidden = -1;
-  if (XGetWindowProperty(display, window, atoms.netWmState, 0, 64, False, XA_ATOM, &type, &format, &count, &after,
-                         &data) == Success &&
-      data != nullptr && format == 32) {
-    hidden = 0;
-    for (unsigned long i = 0; i < count; ++i) {
-      if (static_cast<Atom>(reinterpret_cast<long*>(data)[i]) == atoms.netWmStateHidden) hidden = 1;
+  for (long offset = 0;; offset += kPart) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool read = XGetWindowProperty(display, window, atoms.netWmState, offset, kPart, False, XA_ATOM, &type,
+                                         &format, &count, &after, &data) == Success;
+    const bool atoms32 = read && type == XA_ATOM && format == 32;
+    if (atoms32) {
+      if (hidden < 0) hidden = 0;
+      for (unsigned long i = 0; i < count && data != nullptr; ++i) {
+        if (static_cast<Atom>(reinterpret_cast<long*>(data)[i]) == atoms.netWmStateHidden) hidden = 1;
+      }
     }
+    if (data != nullptr) XFree(data);
+    if (!atoms32 || after == 0 || count == 0 || hidden == 1) return hidden;
   }
-  if (data != nullptr) XFree(data);
-  return hidden;
 }
 
 }  // namespace
@@ -81,15 +87,26 @@ void X11Backend::HandleEvent(XEvent& event) {
     XRefreshKeyboardMapping(&event.xmapping);
     return;
   }
+  // What happened to a window's structure, and to its colormap, only the
+  // server can say; the same notifications sent by another client are ignored.
+  if (event.xany.send_event && (event.type == MapNotify || event.type == UnmapNotify ||
+                                event.type == ReparentNotify || event.type == DestroyNotify ||
+                                event.type == ColormapNotify)) {
+    return;
+  }
+  if (HandleScreenEvent(event)) return;
   bool isGlChild = false;
   NativeWindow* w = NativeOfX(event.xany.window, &isGlChild);
   if (w == nullptr) return;
-  // What happened to a window's structure only the server can say; the same
-  // notifications sent by another client are ignored.
-  if (event.xany.send_event &&
-      (event.type == MapNotify || event.type == UnmapNotify || event.type == ReparentNotify)) {
-    return;
-  }
+  // The handlers give input to the core, and the program may destroy the
+  // window meanwhile: its record stays until they are all done.
+  ++handlingDepth_;
+  HandleWindowEvent(*w, event, isGlChild);
+  --handlingDepth_;
+}
+
+void X11Backend::HandleWindowEvent(NativeWindow& native, XEvent& event, bool isGlChild) {
+  NativeWindow* w = &native;
   switch (event.type) {
     case Expose: {
       const XExposeEvent& e = event.xexpose;
@@ -122,9 +139,41 @@ void X11Backend::HandleEvent(XEvent& event) {
     case ButtonRelease: HandleButton(*w, event.xbutton); return;
     case ClientMessage: HandleClientMessage(*w, event.xclient); return;
     case FocusIn: HandleFocus(*w, event.xfocus); return;
-    case ColormapNotify: HandleColormap(*w, event.xcolormap); return;
+    case ColormapNotify: HandleColormap(*w, event.xcolormap, isGlChild); return;
+    case DestroyNotify:
+      if (event.xdestroywindow.window == w->frame || (isGlChild && event.xdestroywindow.window == w->glChild))
+        HandleDestroy(*w);
+      return;
     default: return;
   }
+}
+
+bool X11Backend::HandleScreenEvent(const XEvent& event) {
+  const bool checkChanged =
+      (event.type == PropertyNotify && event.xproperty.atom == atoms_.netSupportingWmCheck &&
+       (event.xproperty.window == root_ || (wmCheck_ != 0 && event.xproperty.window == wmCheck_))) ||
+      (event.type == DestroyNotify && wmCheck_ != 0 && event.xdestroywindow.window == wmCheck_);
+  if (checkChanged) wmKnown_ = false;  // asked again at the next activation
+  return event.xany.window == root_ || (wmCheck_ != 0 && event.xany.window == wmCheck_);
+}
+
+void X11Backend::HandleDestroy(NativeWindow& w) {
+  if (w.lost) return;
+  // Another client destroyed the window (ours go out of the map first).
+  w.lost = true;
+  w.mapRequested = w.viewable = false;
+  byXWindow_.erase(w.frame);
+  if (w.glChild != 0) byXWindow_.erase(w.glChild);
+  layer::WindowInfo info;
+  if (w.layerDrawn && layer::GetWindowInfo(w.hwnd, &info) && info.kind == layer::WindowKind::kDialog) {
+    // A dialog is only hidden: a new X window stands ready for its next show.
+    canvases_.Drop(w.hwnd);
+    CreateFrame(w, info);
+    w.lost = false;
+    w.iconic = w.minimized = w.wmMinimizePending = false;
+  }
+  layer::InputNativeDestroyed(w.hwnd);
+  delivered_ = true;
 }
 
 void X11Backend::HandleConfigure(NativeWindow& w, const XConfigureEvent& event) {
@@ -254,12 +303,30 @@ void X11Backend::HandleFocus(NativeWindow& w, const XFocusChangeEvent& event) {
   delivered_ = true;
 }
 
-void X11Backend::HandleColormap(NativeWindow& w, const XColormapEvent& event) {
+void X11Backend::HandleColormap(NativeWindow& w, const XColormapEvent& event, bool isGlChild) {
   if (!colours_.palette || event.c_new) return;
-  if (event.state == ColormapUninstalled) {
+  // Only about the colormap the window was made with (another client may
+  // have given it one of its own).
+  const Colormap own = isGlChild ? w.glColormap : DefaultColormap(display_, screen_);
+  if (event.colormap != own) return;
+  // Every window of ours hears of the same change: the batch makes one.
+  colormapState_ = event.state;
+  if (event.state == ColormapInstalled) {
+    layer::WindowInfo info;
+    if (colormapFocus_ == nullptr || (layer::GetWindowInfo(w.hwnd, &info) && info.active)) colormapFocus_ = w.hwnd;
+  }
+}
+
+void X11Backend::DeliverColormapChanges() {
+  const int state = colormapState_;
+  const HWND focus = colormapFocus_;
+  colormapState_ = -1;
+  colormapFocus_ = nullptr;
+  if (state < 0) return;
+  if (state == ColormapUninstalled) {
     layer::InputPaletteChangedElsewhere();
   } else {
-    layer::InputPaletteFocus(w.hwnd);
+    layer::InputPaletteFocus(focus);
   }
   delivered_ = true;
 }

@@ -230,6 +230,7 @@ void X11Backend::ContextDeleted(layer::BackendContext* context) {
 bool X11Backend::SwapBuffers(HWND hwnd, const PALETTEENTRY* palette, int paletteSize) {
   NativeWindow* w = Native(hwnd);
   if (w == nullptr) return false;
+  if (w->lost) return true;  // destroyed by another client: nowhere to show it
   // Exposures the server reported before this request are mended by the
   // picture that follows it.
   XNoOp(display_);

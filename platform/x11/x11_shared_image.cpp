@@ -4,6 +4,9 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
+#include <xcb/shm.h>  // the requests' minor codes
+
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/x11/x11_backend.h"
@@ -37,48 +40,59 @@ void X11Backend::DropSharedImage() {
   shared_ = SharedImage{};
 }
 
+bool X11Backend::MakeSharedImage(int width, int height) {
+  // Never smaller than the one it replaces: pictures that alternate between
+  // wide and tall share one segment instead of attaching one at each put.
+  if (shared_.image != nullptr) {
+    width = std::max(width, shared_.image->width);
+    height = std::max(height, shared_.image->height);
+    DropSharedImage();
+  }
+  XImage* image = XShmCreateImage(display_, visual_, static_cast<unsigned>(depth_), ZPixmap, nullptr,
+                                  &shared_.segment, static_cast<unsigned>(width), static_cast<unsigned>(height));
+  if (image == nullptr) return true;  // no image of this size now: plain puts, SHM stays on
+  const int id = shmget(IPC_PRIVATE, static_cast<size_t>(image->bytes_per_line) * static_cast<size_t>(image->height),
+                        IPC_CREAT | 0600);
+  void* address = id >= 0 ? shmat(id, nullptr, 0) : reinterpret_cast<void*>(-1);
+  if (id >= 0 && address != reinterpret_cast<void*>(-1)) {
+    shared_.segment.shmid = id;
+    shared_.segment.shmaddr = image->data = static_cast<char*>(address);
+    shared_.segment.readOnly = False;
+  }
+  bool refused = false;
+  if (image->data != nullptr) {
+    // A server on another machine cannot attach. Only an error of the attach
+    // itself says so: the trap waits for every earlier request's answer first.
+    TrapErrors(display_, true);
+    const bool sent = XShmAttach(display_, &shared_.segment) != False;
+    XSync(display_, False);
+    refused = !sent || TrappedErrors(shmOpcode_, XCB_SHM_ATTACH) > 0;
+    TrapErrors(display_, false);
+    if (!refused) shared_.image = image;
+  }
+  if (id >= 0) shmctl(id, IPC_RMID, nullptr);  // gone once both sides detach
+  if (shared_.image == nullptr) {
+    if (address != reinterpret_cast<void*>(-1)) shmdt(address);
+    image->data = nullptr;
+    XDestroyImage(image);
+    shared_ = SharedImage{};
+  }
+  return !refused;
+}
+
 XImage* X11Backend::ImageFor(int width, int height, bool* shared) {
   *shared = false;
   if (hasShm_ && static_cast<long>(width) * height >= kSharedFromPixels) {
-    if (shared_.image != nullptr && (shared_.image->width < width || shared_.image->height < height)) {
-      DropSharedImage();
+    if (shared_.image == nullptr || shared_.image->width < width || shared_.image->height < height) {
+      if (!MakeSharedImage(width, height)) hasShm_ = false;  // from now on plain puts
     }
-    if (shared_.image == nullptr) {
-      XImage* image = XShmCreateImage(display_, visual_, static_cast<unsigned>(depth_), ZPixmap, nullptr,
-                                      &shared_.segment, static_cast<unsigned>(width), static_cast<unsigned>(height));
-      const int id = image != nullptr ? shmget(IPC_PRIVATE, static_cast<size_t>(image->bytes_per_line) *
-                                                                static_cast<size_t>(image->height),
-                                               IPC_CREAT | 0600)
-                                      : -1;
-      void* address = id >= 0 ? shmat(id, nullptr, 0) : reinterpret_cast<void*>(-1);
-      bool attached = false;
-      if (address != reinterpret_cast<void*>(-1)) {
-        shared_.segment.shmid = id;
-        shared_.segment.shmaddr = image->data = static_cast<char*>(address);
-        shared_.segment.readOnly = False;
-        // A server on another machine cannot attach: then plain puts from now on.
-        TrapErrors(true);
-        attached = XShmAttach(display_, &shared_.segment) && (XSync(display_, False), TrappedErrors() == 0);
-        TrapErrors(false);
-      }
-      if (id >= 0) shmctl(id, IPC_RMID, nullptr);  // gone once both sides detach
-      if (!attached) {
-        if (address != reinterpret_cast<void*>(-1)) shmdt(address);
-        if (image != nullptr) {
-          image->data = nullptr;
-          XDestroyImage(image);
-        }
-        shared_ = SharedImage{};
-        hasShm_ = false;
-        return PlainImage(display_, visual_, depth_, width, height);
-      }
-      shared_.image = image;
+    if (shared_.image != nullptr) {
+      // The previous put must be finished before the memory is written again.
+      if (shared_.inUse) XSync(display_, False);
+      shared_.inUse = false;
+      *shared = true;
+      return shared_.image;
     }
-    // The previous put must be finished before the memory is written again.
-    if (shared_.inUse) XSync(display_, False);
-    shared_.inUse = false;
-    *shared = true;
-    return shared_.image;
   }
   return PlainImage(display_, visual_, depth_, width, height);
 }

@@ -47,8 +47,13 @@ void X11Backend::WindowCreated(HWND hwnd) {
   NativeWindow& w = windows_[hwnd];
   w.hwnd = hwnd;
   w.layerDrawn = info.kind == layer::WindowKind::kDialog || info.kind == layer::WindowKind::kMessageBox;
+  CreateFrame(w, info);
+}
+
+void X11Backend::CreateFrame(NativeWindow& w, const layer::WindowInfo& info) {
   w.client = info.clientRect;
   w.parent = root_;
+  w.mapRequested = w.viewable = false;
   XSetWindowAttributes attributes{};
   attributes.background_pixmap = None;  // nothing painted by the server: no flash of a wrong colour
   attributes.event_mask = kEventMask;
@@ -57,7 +62,7 @@ void X11Backend::WindowCreated(HWND hwnd) {
   w.frame = XCreateWindow(display_, root_, c.left, c.top, ClampSide(c.right - c.left),
                           ClampSide(c.bottom - c.top), 0, depth_, InputOutput, visual_,
                           CWBackPixmap | CWEventMask | CWColormap, &attributes);
-  byXWindow_[w.frame] = hwnd;
+  byXWindow_[w.frame] = w.hwnd;
   SetProperties(w);
   SetSizeHints(w);
 }
@@ -173,19 +178,51 @@ void X11Backend::Restack() {
   }
 }
 
-void X11Backend::Focus(NativeWindow& w) {
-  // The server refuses focus to a window not on screen; and asking a window
-  // manager to activate a minimised window would restore it.
-  if (!w.viewable || w.iconic) return;
+namespace {
+
+// The window a _NET_SUPPORTING_WM_CHECK property names (0 when none).
+::Window CheckWindowOf(Display* display, ::Window window, Atom check) {
   Atom type = 0;
   int format = 0;
   unsigned long count = 0, after = 0;
   unsigned char* data = nullptr;
-  const bool managed = XGetWindowProperty(display_, root_, atoms_.netSupportingWmCheck, 0, 1, False, XA_WINDOW, &type,
-                                          &format, &count, &after, &data) == Success &&
-                       count == 1;
+  ::Window named = 0;
+  if (XGetWindowProperty(display, window, check, 0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data) ==
+          Success &&
+      type == XA_WINDOW && format == 32 && count == 1 && data != nullptr) {
+    named = static_cast<::Window>(reinterpret_cast<unsigned long*>(data)[0]);
+  }
   if (data != nullptr) XFree(data);
-  if (managed) {
+  return named;
+}
+
+}  // namespace
+
+bool X11Backend::WindowManagerRunning() {
+  if (wmKnown_) return wmRunning_;
+  // Changes of the root's property, and of the check window, make us ask again.
+  if (wmCheck_ == 0) XSelectInput(display_, root_, PropertyChangeMask);
+  TrapErrors(display_, true);  // the check window of a window manager that died may be gone
+  if (wmCheck_ != 0) XSelectInput(display_, wmCheck_, NoEventMask);
+  const ::Window check = CheckWindowOf(display_, root_, atoms_.netSupportingWmCheck);
+  if (check != 0) XSelectInput(display_, check, PropertyChangeMask | StructureNotifyMask);
+  // A window manager that is running keeps the window, naming itself on it
+  // too; the root's property alone outlives one that was killed.
+  const ::Window self = check != 0 ? CheckWindowOf(display_, check, atoms_.netSupportingWmCheck) : 0;
+  XSync(display_, False);
+  const bool gone = TrappedErrors() > 0;
+  TrapErrors(display_, false);
+  wmCheck_ = check != 0 && !gone ? check : 0;
+  wmRunning_ = check != 0 && !gone && self == check;
+  wmKnown_ = true;
+  return wmRunning_;
+}
+
+void X11Backend::Focus(NativeWindow& w) {
+  // The server refuses focus to a window not on screen; and asking a window
+  // manager to activate a minimised window would restore it.
+  if (!w.viewable || w.iconic || w.lost) return;
+  if (WindowManagerRunning()) {
     // A window manager decides focus; ask it as a program asks (source: application).
     XEvent event{};
     event.xclient.type = ClientMessage;
@@ -204,7 +241,7 @@ void X11Backend::Focus(NativeWindow& w) {
 
 void X11Backend::WindowChanged(HWND hwnd, unsigned changes) {
   NativeWindow* w = Native(hwnd);
-  if (w == nullptr) return;
+  if (w == nullptr || w->lost) return;
   layer::WindowInfo info;
   if (!layer::GetWindowInfo(hwnd, &info)) return;
   if (changes & (layer::kChangedPosition | layer::kChangedSize)) {
@@ -249,9 +286,11 @@ void X11Backend::WindowDestroyed(HWND hwnd) {
   canvases_.Drop(hwnd);
   byXWindow_.erase(w->frame);
   if (w->glChild != 0) byXWindow_.erase(w->glChild);
-  XDestroyWindow(display_, w->frame);  // its GL child goes with it
+  if (!w->lost) XDestroyWindow(display_, w->frame);  // its GL child goes with it
   if (w->glColormap != 0) XFreeColormap(display_, w->glColormap);
-  windows_.erase(hwnd);
+  // An event handler up the stack (the program was called with its input)
+  // may still hold the record: it goes once they are done.
+  deadNatives_.push_back(windows_.extract(hwnd));
   XFlush(display_);
 }
 

@@ -1,10 +1,13 @@
 // The program on a real X server (a private Xvfb), driven with real X input,
 // against the same program run on the headless back-end.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <memory>
+#include <sstream>
 #include <thread>
 
 #include "tests/app/program_harness.h"
@@ -321,34 +324,58 @@ TEST(X11Program, AResizeFromOutsideIsUndone) {
   EXPECT_EQ(ExitOnEsc(d, w, program), 0) << program.Stderr();
 }
 
-// Screens where the program draws with Mesa offscreen and the back-end puts
-// each frame on the window: an 8-bit palette screen (the picture through the
-// realised palette) and a true-colour server without GLX.
-TEST(X11Program, ProtocolErrorsAreReportedAndTheProgramGoesOn) {
+// Whether every line of the text reports a protocol error (or how often the
+// one above came again), each different from the one before it.
+bool OnlyProtocolErrors(const std::string& text) {
+  std::istringstream lines(text);
+  std::string last;
+  for (std::string line; std::getline(lines, line); last = line) {
+    const bool error = line.rfind("kelvane: X protocol error: ", 0) == 0;
+    const bool count = line.rfind("kelvane: (the line above ", 0) == 0;
+    if ((!error && !count) || line == last) return false;
+  }
+  return true;
+}
+
+// Another client destroys the program's X windows.
+TEST(X11Program, APanelDestroyedFromOutsideIsHiddenAndThePlaybackGoesOn) {
   Session s;
   ASSERT_TRUE(Start(&s)) << s.failure;
   Display* d = s.d;
   Windows& w = s.w;
   Program& program = *s.program;
 
-  // Another client destroys the panel's X window: every later request of
-  // the program about it fails (at the latest when the program ends).
   XDestroyWindow(d, w.panel);
   XSync(d, False);
   int width = 0, height = 0;
-  const std::vector<uint8_t> before = x11_test::Grab(d, w.main, &width, &height);
-  EXPECT_TRUE(x11_test::WaitUntil([&] { return x11_test::Grab(d, w.main, &width, &height) != before; }, 5000))
-      << "the playback stopped";
+  auto playing = [&] {
+    const std::vector<uint8_t> before = x11_test::Grab(d, w.main, &width, &height);
+    return x11_test::WaitUntil([&] { return x11_test::Grab(d, w.main, &width, &height) != before; }, 5000);
+  };
+  EXPECT_TRUE(playing()) << "the playback stopped";
+  // What the program asked about the window before it heard that it was
+  // gone may fail; once it has heard, nothing more is asked about it.
+  const std::string early = program.Stderr();
+  for (int i = 0; i < 5; ++i) EXPECT_TRUE(playing()) << "the playback stopped";
+  EXPECT_EQ(program.Stderr(), early);
+  EXPECT_TRUE(OnlyProtocolErrors(early)) << early;
   EXPECT_EQ(ExitOnEsc(d, w, program), 0) << program.Stderr();
-  const std::string text = program.Stderr();
-  EXPECT_NE(text.find("kelvane: X protocol error: BadWindow"), std::string::npos) << text;
-  size_t lines = 0;
-  for (size_t at = 0; (at = text.find('\n', at)) != std::string::npos; ++at) ++lines;
-  size_t reports = 0;
-  for (size_t at = 0; (at = text.find("kelvane: X protocol error: ", at)) != std::string::npos; ++at) ++reports;
-  EXPECT_EQ(lines, reports) << "every line reports one error: " << text;
 }
 
+TEST(X11Program, AMainWindowDestroyedFromOutsideEndsItAsTheCloseBoxDoes) {
+  Session s;
+  ASSERT_TRUE(Start(&s)) << s.failure;
+  XDestroyWindow(s.d, s.w.main);
+  XSync(s.d, False);
+  int status = -100;
+  ASSERT_TRUE(s.program->WaitForExit(10000, &status)) << "still running: " << s.program->Stderr();
+  EXPECT_EQ(status, 0) << s.program->Stderr();
+  EXPECT_TRUE(OnlyProtocolErrors(s.program->Stderr())) << s.program->Stderr();
+}
+
+// Screens where the program draws with Mesa offscreen and the back-end puts
+// each frame on the window: an 8-bit palette screen (the picture through the
+// realised palette) and a true-colour server without GLX.
 TEST(X11ProgramDrawnOffscreen, ShowsTheHeadlessPictureAndAnswersThePanelAndEsc) {
   struct Case {
     const char* screen;
@@ -454,10 +481,12 @@ TEST(X11ProgramUnderAWindowManager, DecoratedFixedSizeAndTheCloseBoxEndsIt) {
 TEST(X11ProgramWithoutADisplay, SaysSoInOneLineAndEndsWithStatus1) {
   struct Case {
     std::string display;
+    std::vector<std::string> environment;
     std::string named;  // what the message names
   };
-  for (const Case& c : {Case{"", "DISPLAY is not set"}, Case{":64999", ":64999"}}) {
-    Program program(x11_test::ProgramPath(), c.display);
+  for (const Case& c : {Case{"", {}, "DISPLAY is not set"}, Case{"", {"DISPLAY="}, "DISPLAY is empty"},
+                        Case{":64999", {}, ":64999"}}) {
+    Program program(x11_test::ProgramPath(), c.display, c.environment);
     int status = -100;
     ASSERT_TRUE(program.WaitForExit(10000, &status));
     EXPECT_EQ(status, 1);
@@ -466,6 +495,52 @@ TEST(X11ProgramWithoutADisplay, SaysSoInOneLineAndEndsWithStatus1) {
     EXPECT_NE(text.find("xvfb-run"), std::string::npos) << text;
     EXPECT_EQ(text.find('\n'), text.size() - 1) << "not one line: " << text;
   }
+}
+
+// A server that wants a cookie the program does not have: the server's
+// reason goes into the program's own one line.
+TEST(X11ProgramWithoutADisplay, ARefusedConnectionIsSaidInOneLine) {
+  // An authority file of one cookie for every display, for the server and
+  // the test's own connection.
+  const std::string authority = x11_test::TempPath("kelvane-cookie");
+  const char* path = authority.c_str();
+  const int fd = open(path, O_WRONLY | O_TRUNC);
+  ASSERT_GE(fd, 0);
+  std::string entry;
+  auto field = [&entry](const std::string& bytes) {
+    entry += static_cast<char>(bytes.size() >> 8);
+    entry += static_cast<char>(bytes.size() & 0xFF);
+    entry += bytes;
+  };
+  entry += "\xff\xff";  // any address family
+  field("");
+  field("");
+  field("MIT-MAGIC-COOKIE-1");
+  field(std::string("0123456789abcdef"));
+  ASSERT_EQ(write(fd, entry.data(), entry.size()), static_cast<ssize_t>(entry.size()));
+  close(fd);
+  const char* oldAuthority = std::getenv("XAUTHORITY");
+  const std::string kept = oldAuthority != nullptr ? oldAuthority : "";
+  setenv("XAUTHORITY", path, 1);
+  {
+    XServer server("640x480x24", {"-auth", path});
+    if (oldAuthority != nullptr) {
+      setenv("XAUTHORITY", kept.c_str(), 1);
+    } else {
+      unsetenv("XAUTHORITY");
+    }
+    ASSERT_TRUE(server.Running());
+    Program program(x11_test::ProgramPath(), server.Name(), {"XAUTHORITY=/dev/null"});
+    int status = -100;
+    ASSERT_TRUE(program.WaitForExit(10000, &status));
+    EXPECT_EQ(status, 1);
+    const std::string text = program.Stderr();
+    EXPECT_NE(text.find("cannot open the X display \"" + server.Name() + "\""), std::string::npos) << text;
+    EXPECT_NE(text.find("Authorization required"), std::string::npos) << text;
+    EXPECT_NE(text.find("xvfb-run"), std::string::npos) << text;
+    EXPECT_EQ(text.find('\n'), text.size() - 1) << "not one line: " << text;
+  }
+  unlink(path);
 }
 
 TEST(X11ProgramLosingItsServer, EndsWithOneLineAndStatus1) {

@@ -50,6 +50,9 @@ void KillAndReap(pid_t pid) {
   waitpid(pid, nullptr, 0);
 }
 
+
+}  // namespace
+
 std::string TempPath(const char* stem) {
   const char* dir = std::getenv("TMPDIR");
   std::string path = std::string(dir != nullptr && *dir ? dir : "/tmp") + "/" + stem + "-XXXXXX";
@@ -59,8 +62,6 @@ std::string TempPath(const char* stem) {
   if (fd >= 0) close(fd);
   return buffer.data();
 }
-
-}  // namespace
 
 XServer::XServer(const std::string& screen, const std::vector<std::string>& options) {
   int fds[2];
@@ -136,15 +137,13 @@ Program::Program(const std::string& path, const std::string& display, const std:
   stderrPath_ = TempPath("kelvane-stderr");
   const int err = open(stderrPath_.c_str(), O_WRONLY | O_TRUNC);
   std::vector<std::string> env = environment;
-  env.push_back(display.empty() ? "DISPLAY=" : "DISPLAY=" + display);
+  if (!display.empty()) env.push_back("DISPLAY=" + display);
   const int devnull = open("/dev/null", O_WRONLY);
   pid_ = fork();
   if (pid_ == 0) {
     setpgid(0, 0);
-    if (display.empty()) unsetenv("DISPLAY");
-    for (const std::string& e : env) {
-      if (e != "DISPLAY=") putenv(const_cast<char*>(e.c_str()));
-    }
+    if (display.empty()) unsetenv("DISPLAY");  // unless the environment given sets it
+    for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
     dup2(devnull, 1);
     dup2(err, 2);
     execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));

@@ -42,8 +42,8 @@ class XServer {
 // The program (build/kelvane) as a child process.
 class Program {
  public:
-  // Starts `path` with DISPLAY set to `display` (unset when empty) and the
-  // given extra environment; standard error is kept for Stderr().
+  // Starts `path` with DISPLAY set to `display` (unset when empty, unless
+  // the given extra environment sets it); standard error is kept for Stderr().
   Program(const std::string& path, const std::string& display, const std::vector<std::string>& environment = {});
   ~Program();  // kills it if it still runs
   Program(const Program&) = delete;
@@ -59,6 +59,10 @@ class Program {
   pid_t pid_ = -1;
   std::string stderrPath_;
 };
+
+// A new empty file in the temporary folder (TMPDIR or the system's), its
+// name starting with `stem`.
+std::string TempPath(const char* stem);
 
 // Polls `condition` every 20 ms until it holds or timeoutMs passes.
 bool WaitUntil(const std::function<bool()>& condition, int timeoutMs);

@@ -1,5 +1,7 @@
 // The message queue: what GetMessageA takes first, timers that fall behind,
 // blocking, and the quit message.
+#include <algorithm>
+
 #include "tests/platform/core/core_test_support.h"
 
 namespace layer_test {
@@ -31,6 +33,61 @@ TEST_F(MessageQueue, PostedThenInputThenPaintThenTimer) {
     return 0;
   });
   EXPECT_EQ(taken, (std::vector<UINT>{WM_USER, WM_KEYDOWN, WM_KEYUP, WM_PAINT, WM_TIMER, WM_TIMER}));
+}
+
+// Frames slower than the timer: after each paint a tick is already due, so
+// the queue never runs dry and the loop never waits. Input that arrived
+// meanwhile must still come before the next paint and tick.
+TEST_F(MessageQueue, InputGoesAheadOfFramesSlowerThanTheTimer) {
+  headless::Config config;
+  config.frameCostMs = 250;  // each frame takes two and a half ticks
+  Start(config);
+  HWND hwnd = CreateLogged(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 20, 300, 300);
+  HDC hdc = nullptr;
+  ASSERT_NE(StartGL(hwnd, &hdc), nullptr);
+  gHook = [&](HWND h, UINT msg, WPARAM, LPARAM, LRESULT* result) {
+    if (h != hwnd) return false;
+    if (msg == WM_TIMER) {
+      InvalidateRect(h, nullptr, FALSE);
+      *result = 0;
+      return true;
+    }
+    if (msg == WM_PAINT) {
+      PAINTSTRUCT ps;
+      BeginPaint(h, &ps);
+      DrawSolid(hdc, 10, 20, 30);
+      EndPaint(h, &ps);
+      *result = 0;
+      return true;
+    }
+    return false;
+  };
+  SetTimer(hwnd, 1, 100, nullptr);
+  // Keys typed at several moments, between frames and during them.
+  const std::vector<int64_t> typedAt = {1000, 1130, 2260, 4001};
+  for (int64_t t : typedAt) headless::At(t, [hwnd] { headless::TypeChar('k', hwnd); });
+  headless::StopAfterSwaps(40);
+  std::vector<int64_t> frameEnds;
+  headless::OnSwap([&](const headless::Frame& f) { frameEnds.push_back(f.timeMs); });
+  std::vector<int> swapsAtKey;  // frames shown when each key came out of the queue
+  int waitsBefore = headless::WaitCount();
+  headless::RunResult r = headless::Run([&] {
+    MSG msg;
+    while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+      if (msg.message == WM_KEYDOWN) swapsAtKey.push_back(headless::TotalSwaps());
+      DispatchMessageA(&msg);
+    }
+    return 0;
+  });
+  EXPECT_EQ(r.reason, headless::EndReason::kSwapLimit) << r.message;
+  // The loop really never waited once the frames began: a tick was always due.
+  EXPECT_LE(headless::WaitCount() - waitsBefore, 1);
+  ASSERT_EQ(swapsAtKey.size(), typedAt.size());
+  for (size_t i = 0; i < typedAt.size(); ++i) {
+    // The frame being drawn when the key was typed is the last it waits for.
+    const auto endedBefore = std::count_if(frameEnds.begin(), frameEnds.end(), [&](int64_t end) { return end < typedAt[i]; });
+    EXPECT_LE(swapsAtKey[i], endedBefore + 1) << "key typed at " << typedAt[i] << " ms";
+  }
 }
 
 TEST_F(MessageQueue, ATimerThatFellBehindTicksOnceNotInABurst) {

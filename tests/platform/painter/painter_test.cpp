@@ -297,6 +297,28 @@ Picture CanvasPicture(cairo_surface_t* canvas) {
   return p;
 }
 
+// A size no canvas can be made at (wider than cairo's images go): said once
+// on standard error, refused, and drawn again once the size is usable.
+TEST_F(ButtonsDialog, ACanvasThatCannotBeMadeIsSaidOnceAndRefused) {
+  painter::Canvases canvases;
+  HWND root = nullptr;
+  RECT changed = {};
+  SetWindowPos(dialog_, nullptr, 0, 0, 40000, 120, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  testing::internal::CaptureStderr();
+  const bool painted = canvases.Paint(dialog_, RECT{0, 0, 10, 10}, &root, &changed);
+  const bool filledToo = canvases.Fill(dialog_, RECT{0, 0, 10, 10}, RGB(1, 2, 3), &root, &changed);
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(painted);
+  EXPECT_FALSE(filledToo);
+  EXPECT_EQ(canvases.Find(dialog_), nullptr);
+  EXPECT_NE(said.find("cannot make a "), std::string::npos) << said;
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+
+  SetWindowPos(dialog_, nullptr, 0, 0, 300, 120, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  EXPECT_TRUE(canvases.Paint(dialog_, RECT{0, 0, 10, 10}, &root, &changed));
+  EXPECT_NE(canvases.Find(dialog_), nullptr);
+}
+
 // A canvas of its own: made whole on the first paint, however small the
 // area; then only the area is repainted; a background fill shows around the
 // controls; a new size makes it whole again; windows the layer does not draw
