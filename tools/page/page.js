@@ -204,23 +204,36 @@
 
   // Whole device pixels per frame pixel where the frame fits that way
   // (crisp), otherwise as large as fits, smoothed so that thin lines stay.
+  // The panel and the read-outs stand beside the picture when that leaves
+  // the picture room enough, else below it.
+  const player = stage.parentElement;
+  const side = player.querySelector(".side");
+  const kRoomBesideRem = 20;
+
   function layout() {
     const ratio = window.devicePixelRatio || 1;
-    const available = stage.clientWidth;
+    const total = player.clientWidth;
+    const gap = parseFloat(getComputedStyle(player).columnGap) || 0;
+    const rem = parseFloat(getComputedStyle(document.documentElement).fontSize) || 16;
+    const besideRoom = total - side.getBoundingClientRect().width - gap;
+    const available = besideRoom >= kRoomBesideRem * rem ? besideRoom : total;
     const room = Math.max(window.innerHeight - 16, 160);
     let scale = Math.min((available * ratio) / width, (room * ratio) / height);
     const whole = scale >= 1;
     if (whole) scale = Math.floor(scale);
     canvas.classList.toggle("whole-pixels", whole);
-    canvas.style.width = (width * scale) / ratio + "px";
-    canvas.style.height = (height * scale) / ratio + "px";
+    // Smoothed sizes are rounded down to a hundredth of a pixel so they fit.
+    const cssWidth = whole ? (width * scale) / ratio : Math.floor(((width * scale) / ratio) * 100) / 100;
+    canvas.style.width = cssWidth + "px";
+    canvas.style.height = (whole ? (height * scale) / ratio : (cssWidth * height) / width) + "px";
+    stage.style.width = cssWidth + "px";
   }
 
   // ------------------------------------------------------------ start
 
   async function start() {
     layout();
-    if (typeof ResizeObserver === "function") new ResizeObserver(layout).observe(stage);
+    if (typeof ResizeObserver === "function") new ResizeObserver(layout).observe(player);
     window.addEventListener("resize", layout);
 
     const raw = await inflate(document.getElementById("kelvane-frames").textContent.trim());
