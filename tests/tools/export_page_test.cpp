@@ -145,13 +145,7 @@ TEST_F(ExportPage, BadValuesAreRefused) {
     SCOPED_TRACE(Shown(arguments));
     std::vector<std::string> command = {"page"};
     command.insert(command.end(), arguments.begin(), arguments.end());
-    const ExportResult r = RunExport(command);
-    ASSERT_TRUE(r.exited);
-    EXPECT_EQ(r.exitStatus, 2);
-    const std::vector<std::string> lines = SplitLines(r.err);
-    ASSERT_EQ(lines.size(), 1u) << r.err;
-    EXPECT_EQ(lines[0].rfind("kelvane-export: ", 0), 0u) << lines[0];
-    EXPECT_EQ(r.out, "");
+    ExpectValueRefused(RunExport(command));
   }
   EXPECT_EQ(FilesIn(root_), (std::vector<std::string>{"file", "folder.html"}));
 }
@@ -170,13 +164,7 @@ TEST_F(ExportPage, UsageErrors) {
   };
   for (const auto& arguments : cases) {
     SCOPED_TRACE(Shown(arguments));
-    const ExportResult r = RunExport(arguments);
-    ASSERT_TRUE(r.exited);
-    EXPECT_EQ(r.exitStatus, 2);
-    const std::vector<std::string> lines = SplitLines(r.err);
-    ASSERT_GE(lines.size(), 2u) << r.err;
-    EXPECT_EQ(lines[0].rfind("kelvane-export: ", 0), 0u) << r.err;
-    EXPECT_EQ(lines[1].rfind("usage: kelvane-export", 0), 0u) << r.err;
+    ExpectUsageError(RunExport(arguments));
   }
   EXPECT_TRUE(FilesIn(root_).empty());
 }

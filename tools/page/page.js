@@ -188,7 +188,8 @@
     schedule();
   }
 
-  function redraw() {
+  // Frame 1, whole, at once; the grid of deadlines starts from it.
+  function showFirstFrame() {
     image.data.set(firstFrame);
     context.putImageData(image, 0, 0);
     shown = 0;
@@ -196,8 +197,13 @@
     showTable(0);
     note(1, now, now);
     restartGrid(now);
-    if (paused) announce.textContent = summary();
     schedule();
+  }
+
+  // As the program's restart: frame 1 now, paused or playing as before.
+  function redraw() {
+    showFirstFrame();
+    if (paused) announce.textContent = summary();
   }
 
   // ------------------------------------------------------------ the picture's size
@@ -250,14 +256,7 @@
 
     pauseButton.addEventListener("click", function () { setPaused(!paused); });
     redrawButton.addEventListener("click", redraw);
-
-    context.putImageData(image, 0, 0);
-    shown = 0;
-    const now = performance.now();
-    showTable(0);
-    note(1, now, now);
-    restartGrid(now);
-    schedule();
+    showFirstFrame();
     document.documentElement.dataset.ready = "true";
   }
 
