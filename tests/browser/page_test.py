@@ -335,15 +335,21 @@ class PageTest(unittest.TestCase):
             self.assertEqual(tag, "BUTTON")
             self.assertNotEqual(outline, "none")  # focus is visible
             self.assertGreaterEqual(width, 2)
-        self.browser.evaluate("document.querySelector('button[data-command=\"pause\"]').focus()")
-        for key, expected in (("Enter", True), ("Space", False), ("Space", True)):
+        focus = "document.querySelector('button[data-command=\"%s\"]').focus()"
+        self.browser.evaluate(focus % "pause")
+        for key, expected in (("Enter", True), ("Space", False), ("Space", True), ("Enter", False)):
             self.browser.press(key)
             self.assertEqual(self.paused(), expected, key)
-        n = self.frame()
-        self.assertGreater(n, 1)
-        self.browser.evaluate("document.querySelector('button[data-command=\"redraw\"]').focus()")
+        # REDRAW by each key, paused away from frame 1: frame 1 is shown and stays.
         for key in ("Enter", "Space"):
-            self.browser.evaluate("window.kelvanePlayback.history.length = 0")
+            self.browser.evaluate(focus % "pause")
+            if self.paused():
+                self.browser.press("Space")
+            self.wait_for_frame(3)
+            self.browser.press("Space")
+            self.assertTrue(self.paused())
+            self.assertGreaterEqual(self.frame(), 3)
+            self.browser.evaluate(focus % "redraw")
             self.browser.press(key)
             self.assertEqual(self.frame(), 1, key)
             self.assert_canvas_is_frame(self.browser.evaluate(CANVAS_RGB), 1)
