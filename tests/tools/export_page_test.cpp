@@ -9,7 +9,6 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -82,10 +81,12 @@ TEST_F(ExportPage, HoldsTheProgramsFramesAndReadouts) {
   const std::string html = ReadFile(page);
   EXPECT_EQ(html.rfind("<!DOCTYPE html>\n<html lang=\"en\">", 0), 0u);
   // Every address in the page is a data: URI.
-  const std::regex address(R"re((src|href|action|srcset)\s*=\s*"([^"]*)")re");
   int addresses = 0;
-  for (std::sregex_iterator it(html.begin(), html.end(), address), end; it != end; ++it, ++addresses) {
-    EXPECT_EQ((*it)[2].str().rfind("data:", 0), 0u) << (*it)[0].str().substr(0, 60);
+  for (const std::string attribute : {" src=\"", " href=\"", " action=\"", " srcset=\""}) {
+    for (size_t at = html.find(attribute); at != std::string::npos; at = html.find(attribute, at + 1), ++addresses) {
+      const std::string value = html.substr(at + attribute.size(), 60);
+      EXPECT_EQ(value.rfind("data:", 0), 0u) << attribute << value;
+    }
   }
   EXPECT_GE(addresses, 2);  // the page's icon and the panel's
   EXPECT_NE(html.find(">PAUSA - REST</button>"), std::string::npos);
