@@ -35,6 +35,7 @@ ExportCommand AddTablesCommand(CLI::App& tool);
 ExportCommand AddReadoutsCommand(CLI::App& tool);
 ExportCommand AddFramesCommand(CLI::App& tool);
 ExportCommand AddAnimationCommand(CLI::App& tool);
+ExportCommand AddPageCommand(CLI::App& tool);
 
 // "kelvane-export: " and the message, as one line on standard error (control
 // characters escaped): faults and progress alike.

@@ -129,7 +129,8 @@ int RunExportCommandLine(int argc, char** argv) {
   tool.require_subcommand(1);
   const std::vector<ExportCommand> commands = {AddTablesCommand(tool), AddReadoutsCommand(tool),
 #if !defined(_WIN32)  // the Windows build has no headless back-end to run the program on
-                                               AddFramesCommand(tool), AddAnimationCommand(tool)
+                                               AddFramesCommand(tool), AddAnimationCommand(tool),
+                                               AddPageCommand(tool)
 #endif
   };
 

@@ -1,9 +1,10 @@
-// kelvane-export-bench: the whole playback exported three ways at one screen
-// size — 599 PNG frames (frames --at all), one GIF and one WebP animation —
-// in turns, several rounds. For each: wall-clock and CPU time and the bytes
-// written; then the medians side by side, the animations' times as a ratio
+// kelvane-export-bench: the whole playback exported four ways at one screen
+// size — 599 PNG frames (frames --at all), one GIF and one WebP animation,
+// one web page — in turns, several rounds. For each: wall-clock and CPU time
+// and the bytes written; then the medians side by side, the times as a ratio
 // of the PNG frames', and the targets: the GIF under 5 MB, the WebP under
-// 3 MB, each written in at most 1.5 times the PNG frames' time.
+// 3 MB, each written in at most 1.5 times the PNG frames' time; the page at
+// most 3 MB, written in at most the PNG frames' time.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,7 +24,9 @@ namespace fs = std::filesystem;
 constexpr double kMegabyte = 1e6;
 constexpr double kGifLimitBytes = 5 * kMegabyte;
 constexpr double kWebpLimitBytes = 3 * kMegabyte;
-constexpr double kTimeRatioLimit = 1.5;
+constexpr double kAnimationTimeRatioLimit = 1.5;
+constexpr double kPageLimitBytes = 3 * kMegabyte;
+constexpr double kPageTimeRatioLimit = 1.0;
 
 const char kUsage[] =
     "usage: kelvane-export-bench [--runs N] [--screen WxH] [--export PATH]\n"
@@ -36,6 +39,7 @@ struct Way {
   std::vector<std::string> args;  // with OUT for the output
   std::string out;                // file or folder
   double limitBytes;              // 0: none
+  double timeRatioLimit;          // of the PNG frames' time; 0: none
   std::vector<double> wall, cpu, bytes;
   std::string lastLine;           // of its standard error
 };
@@ -92,9 +96,13 @@ int main(int argc, char** argv) {
   }
   const fs::path root = pattern;
   Way ways[] = {
-      {"frames --at all (PNG)", {"frames", "--at", "all", "--out"}, (root / "frames").string(), 0, {}, {}, {}, ""},
-      {"animation .gif", {"animation", "--out"}, (root / "orbit.gif").string(), kGifLimitBytes, {}, {}, {}, ""},
-      {"animation .webp", {"animation", "--out"}, (root / "orbit.webp").string(), kWebpLimitBytes, {}, {}, {}, ""},
+      {"frames --at all (PNG)", {"frames", "--at", "all", "--out"}, (root / "frames").string(), 0, 0, {}, {}, {}, ""},
+      {"animation .gif", {"animation", "--out"}, (root / "orbit.gif").string(), kGifLimitBytes, kAnimationTimeRatioLimit,
+       {}, {}, {}, ""},
+      {"animation .webp", {"animation", "--out"}, (root / "orbit.webp").string(), kWebpLimitBytes, kAnimationTimeRatioLimit,
+       {}, {}, {}, ""},
+      {"page .html", {"page", "--out"}, (root / "orbit.html").string(), kPageLimitBytes, kPageTimeRatioLimit,
+       {}, {}, {}, ""},
   };
 
   int status = 0;
@@ -131,10 +139,10 @@ int main(int argc, char** argv) {
     std::string targets;
     if (way.limitBytes > 0) {
       const bool small = bytes < way.limitBytes;
-      const bool quick = wall <= kTimeRatioLimit * pngWall;
+      const bool quick = wall <= way.timeRatioLimit * pngWall;
       char text[96];
       std::snprintf(text, sizeof text, "< %.0f MB: %s; <= %.1fx PNG time: %s", way.limitBytes / kMegabyte,
-                    small ? "met" : "MISSED", kTimeRatioLimit, quick ? "met" : "MISSED");
+                    small ? "met" : "MISSED", way.timeRatioLimit, quick ? "met" : "MISSED");
       targets = text;
     }
     std::printf("%-22s %8.2f %8.2f %9.3f %9.2f %9.2f  %s\n", way.name, wall, cpu, bytes / kMegabyte, wall / pngWall,

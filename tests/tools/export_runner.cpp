@@ -198,6 +198,24 @@ std::vector<std::string> SplitLines(const std::string& text) {
   return lines;
 }
 
+void ExpectValueRefused(const ExportResult& result) {
+  ASSERT_TRUE(result.exited) << "ended by signal " << result.signal;
+  EXPECT_EQ(result.exitStatus, 2);
+  const std::vector<std::string> lines = SplitLines(result.err);
+  ASSERT_EQ(lines.size(), 1u) << result.err;
+  EXPECT_EQ(lines[0].rfind("kelvane-export: ", 0), 0u) << lines[0];
+  EXPECT_EQ(result.out, "");
+}
+
+void ExpectUsageError(const ExportResult& result) {
+  ASSERT_TRUE(result.exited) << "ended by signal " << result.signal;
+  EXPECT_EQ(result.exitStatus, 2);
+  const std::vector<std::string> lines = SplitLines(result.err);
+  ASSERT_GE(lines.size(), 2u) << result.err;
+  EXPECT_EQ(lines[0].rfind("kelvane-export: ", 0), 0u) << result.err;
+  EXPECT_EQ(lines[1].rfind("usage: kelvane-export", 0), 0u) << result.err;
+}
+
 std::vector<std::string> SplitFields(const std::string& line) {
   std::vector<std::string> fields;
   size_t start = 0;

@@ -54,6 +54,12 @@ class RunningExport {
 };
 
 std::vector<std::string> SplitLines(const std::string& text);  // drops the final newline
+
+// A value refused after the command line was read: exit status 2, one line
+// "kelvane-export: ..." on standard error, nothing on standard output.
+void ExpectValueRefused(const ExportResult& result);
+// A malformed command line: exit status 2, the fault in one line, then the usage.
+void ExpectUsageError(const ExportResult& result);
 std::vector<std::string> SplitFields(const std::string& line);  // on commas, keeps empties
 
 // A PNG picture as kelvane-export frames writes it, decoded to 8-bit RGB.
