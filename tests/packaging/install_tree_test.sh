@@ -22,11 +22,9 @@ expect_version "$root/bin/kelvane-export" "$version"
 # The menu entry.
 desktop=$root/share/applications/kelvane.desktop
 out=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate: $out"
-# Hints are advice (the entry is in two main categories on purpose);
-# warnings and errors are faults.
-grep -Ev ': hint: ' <<<"$out" | grep . && fail "desktop-file-validate complains"
+grep . <<<"$out" && fail "desktop-file-validate complains"
 for line in "Type=Application" "Name=Kelvane" "Exec=kelvane" "Icon=kelvane" "Terminal=false" \
-            "Categories=Education;Science;Physics;"; do
+            "Categories=Education;Physics;"; do
   grep -qxF "$line" "$desktop" || fail "kelvane.desktop has no line '$line'"
 done
 for key in "Comment" "Comment\[es\]"; do
