@@ -18,7 +18,7 @@ namespace {
 // system's own error in _doserrno.
 bool ReaderClosedThePipe(int error) {
 #ifdef _WIN32
-  return error == EINVAL && (_doserrno == ERROR_NO_DATA || _doserrno == ERROR_BROKEN_PIPE);
+  return error == EPIPE || (error == EINVAL && (_doserrno == ERROR_NO_DATA || _doserrno == ERROR_BROKEN_PIPE));
 #else
   return error == EPIPE;
 #endif
