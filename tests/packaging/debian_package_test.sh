@@ -76,7 +76,7 @@ expect_man_page "$root/usr/share/man/man1/kelvane.1.gz" kelvane
 # What Debian's own checker says of the package: errors are faults (warnings
 # and the rest are shown).
 if [ -n "$lintian" ]; then
-  out=$("$lintian" --fail-on error --no-tag-display-limit "$deb" 2>&1) || fail "lintian finds errors:
+  out=$("$lintian" --fail-on error --tag-display-limit 0 "$deb" 2>&1) || fail "lintian finds errors:
 $out"
   echo "lintian: ${out:-nothing to say}"
 fi
