@@ -14,11 +14,15 @@ namespace {
 
 // Whether the write that just failed with `error` went to a pipe whose reader
 // has closed it (kelvane-export readouts | head -1). SIGPIPE is ignored, so
-// Linux reports EPIPE; the Windows C runtime reports EINVAL and keeps the
+// Linux reports EPIPE. The Windows C runtime reports EPIPE for a broken pipe
+// but EINVAL for a pipe being closed or no longer connected, and keeps the
 // system's own error in _doserrno.
 bool ReaderClosedThePipe(int error) {
 #ifdef _WIN32
-  return error == EPIPE || (error == EINVAL && (_doserrno == ERROR_NO_DATA || _doserrno == ERROR_BROKEN_PIPE));
+  if (error == EPIPE) return true;
+  const unsigned long system = _doserrno;
+  return error == EINVAL &&
+         (system == ERROR_NO_DATA || system == ERROR_PIPE_NOT_CONNECTED || system == ERROR_BROKEN_PIPE);
 #else
   return error == EPIPE;
 #endif

@@ -16,8 +16,8 @@ struct SpawnRequest {
   std::vector<std::string> env;   // NAME=value, the child's whole environment
   std::string outPath;            // standard output and error go to these files
   std::string errPath;
-  int outFd = -1;                 // if set, standard output is this descriptor, not outPath
   int passAsFd3 = -1;             // if set, this descriptor is the child's fd 3
+  int outFd = -1;                 // if set, standard output is this descriptor, not outPath
 };
 
 class ChildProcess {
