@@ -66,11 +66,15 @@ grep -q '<svg ' "$root/share/icons/hicolor/scalable/apps/kelvane.svg" || fail "k
 expect_man_page "$root/share/man/man1/kelvane.1.gz" kelvane
 expect_man_page "$root/share/man/man1/kelvane-export.1.gz" kelvane-export
 # kelvane's page comes from its --help; kelvane-export's is written by hand
-# and must keep up with the tool: every option that frames --help names is
-# in the page, and every command the page describes is one the tool knows.
+# and must keep up with the tool: every option that the --help of frames and
+# of animation names is in the page, and every command the page describes is
+# one the tool knows.
 page=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -E UTF-8 -l "$root/share/man/man1/kelvane-export.1.gz" 2>/dev/null)
-for option in $("$root/bin/kelvane-export" frames --help | grep -Eo -- '--[a-z]+' | sort -u); do
-  grep -qF -- "$option" <<<"$page" || fail "kelvane-export.1 does not describe $option of frames"
+for command in frames animation; do
+  grep -Eq "^       $command\b" <<<"$page" || fail "kelvane-export.1 does not describe the command $command"
+  for option in $("$root/bin/kelvane-export" "$command" --help | grep -Eo -- '--[a-z]+' | sort -u); do
+    grep -qF -- "$option" <<<"$page" || fail "kelvane-export.1 does not describe $option of $command"
+  done
 done
 for command in $(sed -n '/^COMMANDS/,/^OPTIONS/p' <<<"$page" | grep -Eo '^       [a-z]+' | tr -d ' '); do
   "$root/bin/kelvane-export" "$command" --help >/dev/null 2>&1 ||
