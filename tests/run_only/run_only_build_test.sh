@@ -1,14 +1,31 @@
 #!/usr/bin/env bash
-# Configures the source tree as scripts/run does, with one package the
-# program does not need hidden from CMake, builds the default target and
-# exports frame 1 with the result.
-#   run_only_build_test.sh CMAKE GENERATOR SOURCE_DIR BUILD_DIR HIDDEN REFERENCE_EXPORT [LAUNCHERS]
+# Configures the source tree with one package that only the tests or the
+# benchmarks need hidden from CMake, builds the default target and exports
+# frame 1 with the result.
+#   run_only_build_test.sh CMAKE GENERATOR SOURCE_DIR BUILD_DIR HIDDEN CONFIGURATION REFERENCE_EXPORT [LAUNCHERS]
 # HIDDEN: GTest or benchmark (found with find_package), xtst (pkg-config).
+# CONFIGURATION: run-only, as scripts/run configures (the program and
+# kelvane-export only), or defaults, as a plain `cmake -S . -B DIR` does
+# (whatever of the tests and benchmarks the packages allow).
 # REFERENCE_EXPORT: the kelvane-export of the build running the test, whose
-# frame 1 the run-only build's must equal byte for byte.
+# frame 1 the new build's must equal byte for byte.
 set -euo pipefail
-cmake=$1 generator=$2 source=$3 build=$4 hidden=$5 reference=$6 launchers=${7:-}
+cmake=$1 generator=$2 source=$3 build=$4 hidden=$5 configuration=$6 reference=$7 launchers=${8:-}
 source "$source/tests/packaging/check.sh"
+
+# What the default target must make, and what it must not (globs).
+case $configuration in
+  run-only)
+    initial=(-C "$source/cmake/run-only.cmake")
+    made=(kelvane kelvane-export)
+    not_made=(kelvane-bench kelvane-x11-bench kelvane-export-bench "tests/*") ;;
+  defaults)
+    # Without GoogleTest: no tests, but the benchmarks all the same.
+    initial=()
+    made=(kelvane kelvane-export kelvane-bench)
+    not_made=("tests/*_test") ;;
+  *) echo "unknown configuration: $configuration" >&2; exit 2 ;;
+esac
 
 hide=()
 case $hidden in
@@ -36,26 +53,25 @@ esac
 
 mkdir -p "$build"
 # shellcheck disable=SC2086  # LAUNCHERS: zero or more -D options
-"$cmake" -C "$source/cmake/run-only.cmake" -S "$source" -B "$build" -G "$generator" \
+"$cmake" "${initial[@]}" -S "$source" -B "$build" -G "$generator" \
   "${hide[@]}" $launchers >"$build/configure.log" 2>&1 ||
   { cat "$build/configure.log"; fail "configuring without $hidden failed"; finish; }
 "$cmake" --build "$build" -j"${CMAKE_BUILD_PARALLEL_LEVEL:-2}" >"$build/build.log" 2>&1 ||
   { tail -n 60 "$build/build.log"; fail "building without $hidden failed"; finish; }
 
-# What running needs, and nothing of the tests or the benchmarks.
-for program in kelvane kelvane-export; do
-  [ -x "$build/$program" ] || fail "no $program in the run-only build"
+for program in "${made[@]}"; do
+  [ -x "$build/$program" ] || fail "no $program in the $configuration build without $hidden"
 done
-for extra in kelvane-bench kelvane-x11-bench kelvane-export-bench tests; do
-  [ ! -e "$build/$extra" ] || fail "the run-only build made $extra"
+for pattern in "${not_made[@]}"; do
+  ! compgen -G "$build/$pattern" >/dev/null || fail "the $configuration build without $hidden made $(compgen -G "$build/$pattern" | head -n 3)"
 done
 
 frames=$build/frames reference_frames=$build/reference-frames
 rm -rf "$frames" "$reference_frames"
 "$build/kelvane-export" frames --at 1 --out "$frames" ||
-  { fail "the run-only kelvane-export could not export frame 1"; finish; }
+  { fail "the new kelvane-export could not export frame 1"; finish; }
 "$reference" frames --at 1 --out "$reference_frames" ||
   { fail "the reference kelvane-export could not export frame 1"; finish; }
 cmp "$frames/frame-001.png" "$reference_frames/frame-001.png" ||
-  fail "frame 1 of the run-only build differs from this build's"
+  fail "frame 1 of the $configuration build without $hidden differs from this build's"
 finish
