@@ -42,19 +42,27 @@ target_link_libraries(kelvane_gl_x11 INTERFACE PkgConfig::OSMESA OpenGL::GLX Ope
 pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11 x11-xcb xcb xext)
 
 # Tests and benchmarks need packages that only `scripts/setup --tests`
-# installs; without them the program alone is built.
+# installs. Each part stands on its own: what a missing package keeps from
+# being built is left out with one line naming the package to install.
 if(KELVANE_TESTS)
   find_package(GTest QUIET)
-  pkg_check_modules(XTST QUIET IMPORTED_TARGET xtst)
-  if(NOT GTest_FOUND OR NOT XTST_FOUND)
-    message(STATUS "Tests not built: GoogleTest or libXtst missing (scripts/setup --tests installs them)")
+  if(NOT GTest_FOUND)
+    message(STATUS "Tests not built: GoogleTest missing (scripts/setup --tests installs libgtest-dev)")
     set(KELVANE_TESTS OFF)
+  endif()
+endif()
+if(KELVANE_TESTS)
+  # The whole program on private X servers (and under wine), driven with real
+  # X input through the XTEST extension.
+  pkg_check_modules(XTST QUIET IMPORTED_TARGET xtst)
+  if(NOT XTST_FOUND)
+    message(STATUS "X11 and wine tests not built: libXtst missing (scripts/setup --tests installs libxtst-dev)")
   endif()
 endif()
 if(KELVANE_BENCH AND NOT KELVANE_SANITIZE)
   find_package(benchmark QUIET)
   if(NOT benchmark_FOUND)
-    message(STATUS "Benchmarks not built: Google Benchmark missing (scripts/setup --tests installs it)")
+    message(STATUS "Benchmarks not built: Google Benchmark missing (scripts/setup --tests installs libbenchmark-dev)")
     set(KELVANE_BENCH OFF)
   endif()
 endif()

@@ -2,11 +2,19 @@
 # Windows build (cpack -G ZIP), both from the install rules.
 set(CPACK_PACKAGE_NAME kelvane)
 set(CPACK_PACKAGE_VENDOR "the Kelvane authors")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "an elliptical orbit and the geometry of its path")
+set(CPACK_PACKAGE_CONTACT "${KELVANE_CONTACT}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "elliptical orbit of a body and the geometry of its path")
+# Lines of at most 80 columns, as Debian's tools show them.
 set(CPACK_PACKAGE_DESCRIPTION
-  "Kelvane animates a body on an elliptical orbit round an attracting centre and shows, while it moves, the geometry that makes the path a conic: both foci, the directrix, the lines from the body to each of them, and live read-outs of the two focal distances, their sum, the distance to the directrix and the eccentricity.
+  "Kelvane animates a body on an elliptical orbit round an attracting centre
+and shows, while it moves, the geometry that makes the path a conic: both
+foci, the directrix, the lines from the body to each of them, and live
+read-outs of the two focal distances, their sum, the distance to the
+directrix and the eccentricity.
 
-kelvane-export prints the orbit tables and the read-outs as CSV and writes frames of the animation as PNG pictures.")
+kelvane-export prints the orbit tables and the read-outs as CSV, writes
+frames of the animation as PNG pictures, and writes the whole animation,
+or part of it, as one animated GIF or WebP picture.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
 set(CPACK_STRIP_FILES ON)
@@ -16,7 +24,7 @@ if(WIN32)
 else()
   set(CPACK_GENERATOR DEB)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # kelvane_<version>_<architecture>.deb
-  set(CPACK_DEBIAN_PACKAGE_MAINTAINER "the Kelvane authors")
+  set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${KELVANE_CONTACT}")
   set(CPACK_DEBIAN_PACKAGE_SECTION education)
   # The shared libraries come from dpkg-shlibdeps. The panel's text is set
   # in Liberation Sans, found through fontconfig, not linked: that package

@@ -57,7 +57,8 @@ class OutputStream {
   void Printf(const char* format, ...) KELVANE_PRINTF_FORMAT(2, 3);
   bool Failed() const { return error_ != 0; }
 
-  // kExitOk, or kExitWriteFailed after printing why on standard error.
+  // kExitOk (also when the reader of a pipe closed it early: the rest is left
+  // unwritten), or kExitWriteFailed after printing why on standard error.
   int Finish();
 
  private:
@@ -66,6 +67,7 @@ class OutputStream {
   std::FILE* file_;
   const char* description_;
   int error_ = 0;
+  bool readerGone_ = false;  // the first failure was a pipe closed by its reader
 };
 
 // Comma-separated rows. Floats are written with nine significant digits, so

@@ -45,7 +45,7 @@ bool AsksForVersion(const std::vector<std::string>& arguments) {
 
 int PrintVersion() {
   OutputStream out(stdout, "standard output");
-  out.Write("kelvane " KELVANE_VERSION "\n");
+  out.Write("kelvane-export " KELVANE_VERSION "\n");
   return out.Finish();
 }
 

@@ -8,8 +8,9 @@ int main(int argc, char** argv) {
   // First, before any thread starts: threads inherit the blocked signals.
   interrupt::Install();
 #ifdef SIGPIPE
-  // A reader that goes away (kelvane-export tables | head) must show up as a
-  // write error with a message and a status, not as a silent signal death.
+  // A reader that goes away (kelvane-export tables | head) shows up as a
+  // failed write, so that the output ends in order (a picture being written
+  // is removed, not left half done) rather than by a signal death.
   std::signal(SIGPIPE, SIG_IGN);
 #endif
   return RunExportCommandLine(argc, argv);

@@ -40,12 +40,13 @@ expect_tree() {
 $difference"
 }
 
-# expect_version EXECUTABLE VERSION: its --version says "kelvane VERSION".
+# expect_version EXECUTABLE VERSION: its --version says "NAME VERSION", NAME
+# the executable's own (kelvane, kelvane-export).
 expect_version() {
   local out status=0
   out=$("$1" --version 2>&1) || status=$?
   expect_equal "$1 --version status" 0 "$status"
-  expect_equal "$1 --version" "kelvane $2" "$out"
+  expect_equal "$1 --version" "$(basename "$1") $2" "$out"
 }
 
 # png_size FILE: "WIDTHxHEIGHT" from the PNG header (signature, then IHDR).

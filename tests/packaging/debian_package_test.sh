@@ -4,9 +4,10 @@
 # it holds the installed tree under /usr, and dpkg installs it into a scratch
 # root against this machine's installed packages (the machine's own package
 # database and files are not touched).
-#   debian_package_test.sh BUILD_DIR VERSION
+# With LINTIAN (its path; empty: not checked), lintian finds no error in it.
+#   debian_package_test.sh BUILD_DIR VERSION [LINTIAN]
 set -euo pipefail
-build=$1 version=$2
+build=$1 version=$2 lintian=${3:-}
 source "$(dirname "$0")/check.sh"
 
 work=$(mktemp -d)
@@ -21,9 +22,11 @@ dpkg-deb --info "$deb"
 expect_equal "Package" kelvane "$(dpkg-deb --field "$deb" Package)"
 expect_equal "Version" "$version" "$(dpkg-deb --field "$deb" Version)"
 expect_equal "Section" education "$(dpkg-deb --field "$deb" Section)"
-[ -n "$(dpkg-deb --field "$deb" Maintainer)" ] || fail "no Maintainer"
+grep -Eq '^[^<>]+ <[^@<>]+@[^@<>]+>$' <<<"$(dpkg-deb --field "$deb" Maintainer)" ||
+  fail "the Maintainer is not a name and an e-mail address: $(dpkg-deb --field "$deb" Maintainer)"
 description=$(dpkg-deb --field "$deb" Description)
 grep -q "elliptical orbit" <<<"$description" || fail "the description does not say what Kelvane is"
+grep -q "animated GIF or WebP" <<<"$description" || fail "the description does not tell of the animations"
 [ "$(wc -l <<<"$description")" -gt 1 ] || fail "the description has no long part"
 # Dependencies: each alternative's package name, without versions.
 depends=$(dpkg-deb --field "$deb" Depends | tr ',|' '\n\n' | sed 's/(.*)//; s/ //g' | grep .)
@@ -68,6 +71,14 @@ expect_equal "dpkg status" "install ok installed" \
 expect_tree "$root/usr"
 expect_version "$root/usr/bin/kelvane" "$version"
 expect_version "$root/usr/bin/kelvane-export" "$version"
-expect_man_page "$root/usr/share/man/man1/kelvane.1" kelvane
+expect_man_page "$root/usr/share/man/man1/kelvane.1.gz" kelvane
+
+# What Debian's own checker says of the package: errors are faults (warnings
+# and the rest are shown).
+if [ -n "$lintian" ]; then
+  out=$("$lintian" --fail-on error --tag-display-limit 0 "$deb" 2>&1) || fail "lintian finds errors:
+$out"
+  echo "lintian: ${out:-nothing to say}"
+fi
 
 finish

@@ -22,11 +22,9 @@ expect_version "$root/bin/kelvane-export" "$version"
 # The menu entry.
 desktop=$root/share/applications/kelvane.desktop
 out=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate: $out"
-# Hints are advice (the entry is in two main categories on purpose);
-# warnings and errors are faults.
-grep -Ev ': hint: ' <<<"$out" | grep . && fail "desktop-file-validate complains"
+grep . <<<"$out" && fail "desktop-file-validate complains"
 for line in "Type=Application" "Name=Kelvane" "Exec=kelvane" "Icon=kelvane" "Terminal=false" \
-            "Categories=Education;Science;Physics;"; do
+            "Categories=Education;Physics;"; do
   grep -qxF "$line" "$desktop" || fail "kelvane.desktop has no line '$line'"
 done
 for key in "Comment" "Comment\[es\]"; do
@@ -48,6 +46,14 @@ case $screenshot in
   *) fail "the metadata's screenshot '$screenshot' is not docs/kelvane-at-work.png on the web" ;;
 esac
 [ -f "$source/docs/kelvane-at-work.png" ] || fail "docs/kelvane-at-work.png is missing"
+# The range the metadata gives for the focal sum's read-out is the one the
+# program shows.
+range=$("$root/bin/kelvane-export" readouts | awk -F, '
+  NR == 1 { for (i = 1; i <= NF; i++) if ($i == "shown_focal_sum") column = i; next }
+  { v = $column + 0; if (NR == 2 || v < low) low = v; if (NR == 2 || v > high) high = v }
+  END { print low " to " high }')
+tr -s ' \n' ' ' <"$metainfo" | grep -qF "from $range all round the orbit" ||
+  fail "the metadata does not give the focal sum's read-out as from $range"
 
 # The icon: each picture has the size of its folder.
 for side in 16 24 32 48 64 128 256; do
@@ -57,14 +63,18 @@ done
 grep -q '<svg ' "$root/share/icons/hicolor/scalable/apps/kelvane.svg" || fail "kelvane.svg is not SVG"
 
 # The manual pages.
-expect_man_page "$root/share/man/man1/kelvane.1" kelvane
-expect_man_page "$root/share/man/man1/kelvane-export.1" kelvane-export
+expect_man_page "$root/share/man/man1/kelvane.1.gz" kelvane
+expect_man_page "$root/share/man/man1/kelvane-export.1.gz" kelvane-export
 # kelvane's page comes from its --help; kelvane-export's is written by hand
-# and must keep up with the tool: every option that frames --help names is
-# in the page, and every command the page describes is one the tool knows.
-page=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -E UTF-8 -l "$root/share/man/man1/kelvane-export.1" 2>/dev/null)
-for option in $("$root/bin/kelvane-export" frames --help | grep -Eo -- '--[a-z]+' | sort -u); do
-  grep -qF -- "$option" <<<"$page" || fail "kelvane-export.1 does not describe $option of frames"
+# and must keep up with the tool: every option that the --help of frames and
+# of animation names is in the page, and every command the page describes is
+# one the tool knows.
+page=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -E UTF-8 -l "$root/share/man/man1/kelvane-export.1.gz" 2>/dev/null)
+for command in frames animation; do
+  grep -Eq "^       $command\b" <<<"$page" || fail "kelvane-export.1 does not describe the command $command"
+  for option in $("$root/bin/kelvane-export" "$command" --help | grep -Eo -- '--[a-z]+' | sort -u); do
+    grep -qF -- "$option" <<<"$page" || fail "kelvane-export.1 does not describe $option of $command"
+  done
 done
 for command in $(sed -n '/^COMMANDS/,/^OPTIONS/p' <<<"$page" | grep -Eo '^       [a-z]+' | tr -d ' '); do
   "$root/bin/kelvane-export" "$command" --help >/dev/null 2>&1 ||

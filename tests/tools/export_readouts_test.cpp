@@ -97,12 +97,10 @@ TEST(ExportReadoutCells, EmptyCellsAreUnderscores) {
 }
 
 TEST(ExportReadoutsCommand, FailedWritesAndHelp) {
-  for (ExportStdout to : {ExportStdout::kDeviceFull, ExportStdout::kClosedPipe}) {
-    const ExportResult result = RunExport({"readouts"}, to);
-    ASSERT_TRUE(result.exited) << "ended by signal " << result.signal;
-    EXPECT_EQ(result.exitStatus, 1);
-    EXPECT_EQ(SplitLines(result.err).size(), 1u) << result.err;
-  }
+  const ExportResult full = RunExport({"readouts"}, ExportStdout::kDeviceFull);
+  ASSERT_TRUE(full.exited) << "ended by signal " << full.signal;
+  EXPECT_EQ(full.exitStatus, 1);
+  EXPECT_EQ(SplitLines(full.err).size(), 1u) << full.err;
 
   const ExportResult help = RunExport({"readouts", "--help"});
   EXPECT_EQ(help.exitStatus, 0);

@@ -1,6 +1,7 @@
 // kelvane-export tables: the CSV reads back to exactly the tables in memory.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -60,14 +61,13 @@ struct WriteFailureCase {
   ExportStdout stdoutTo;
 };
 
-// A full disk or a reader that went away: status 1 and one line saying so,
-// never a signal death or a silently short file.
+// A full disk: status 1 and one line saying so, never a signal death or a
+// silently short file.
 TEST(ExportTables, FailedWritesExitNonZeroWithOneLine) {
   const WriteFailureCase cases[] = {
       {"tables to a full disk", {"tables"}, ExportStdout::kDeviceFull},
-      {"tables to a closed pipe", {"tables"}, ExportStdout::kClosedPipe},
       {"help to a full disk", {"--help"}, ExportStdout::kDeviceFull},
-      {"command help to a closed pipe", {"tables", "--help"}, ExportStdout::kClosedPipe},
+      {"version to a full disk", {"--version"}, ExportStdout::kDeviceFull},
   };
   for (const WriteFailureCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -76,12 +76,22 @@ TEST(ExportTables, FailedWritesExitNonZeroWithOneLine) {
     EXPECT_EQ(result.exitStatus, 1);
     const std::vector<std::string> lines = SplitLines(result.err);
     ASSERT_EQ(lines.size(), 1u) << result.err;
-    EXPECT_EQ(lines[0].rfind("kelvane-export: cannot write to standard output: ", 0), 0u)
-        << lines[0];
+    EXPECT_EQ(lines[0], std::string("kelvane-export: cannot write to standard output: ") + std::strerror(ENOSPC));
   }
-  // The errors are told apart by the system's own wording.
-  EXPECT_NE(RunExport({"tables"}, ExportStdout::kDeviceFull).err,
-            RunExport({"tables"}, ExportStdout::kClosedPipe).err);
+}
+
+// A reader that closes the pipe before the end (kelvane-export tables | head)
+// took what it wanted: the tool stops, quietly, with status 0 and not by a
+// signal.
+TEST(ExportTables, StopsQuietlyWhenTheReaderClosesThePipe) {
+  for (const std::vector<std::string>& arguments :
+       std::vector<std::vector<std::string>>{{"tables"}, {"readouts"}, {"--help"}, {"tables", "--help"}, {"--version"}}) {
+    SCOPED_TRACE(arguments.front() + (arguments.size() > 1 ? " " + arguments[1] : ""));
+    const ExportResult result = RunExport(arguments, ExportStdout::kClosedPipe);
+    ASSERT_TRUE(result.exited) << "ended by signal " << result.signal;
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.err, "");
+  }
 }
 
 }  // namespace

@@ -32,8 +32,12 @@ bool ChildProcess::Start(const SpawnRequest& request, std::string* error) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, request.outPath.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (request.outFd >= 0) {
+    posix_spawn_file_actions_adddup2(&actions, request.outFd, STDOUT_FILENO);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, request.outPath.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  }
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, request.errPath.c_str(),
                                    O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (request.passAsFd3 >= 0) posix_spawn_file_actions_adddup2(&actions, request.passAsFd3, 3);

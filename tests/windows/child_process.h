@@ -17,6 +17,7 @@ struct SpawnRequest {
   std::string outPath;            // standard output and error go to these files
   std::string errPath;
   int passAsFd3 = -1;             // if set, this descriptor is the child's fd 3
+  int outFd = -1;                 // if set, standard output is this descriptor, not outPath
 };
 
 class ChildProcess {

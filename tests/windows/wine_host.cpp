@@ -1,9 +1,12 @@
 #include "tests/windows/wine_host.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 namespace windows_test {
@@ -122,10 +125,11 @@ void WineHost::Stop() {
 }
 
 bool WineHost::Launch(const std::vector<std::string>& args, const std::string& name, ChildProcess* child,
-                         std::string* error) {
+                         std::string* error, int outFd) {
   std::vector<std::string> argv = {"wine"};
   argv.insert(argv.end(), args.begin(), args.end());
   SpawnRequest request{argv, WineEnvironment(), folder_ + "/" + name + ".out", folder_ + "/" + name + ".err"};
+  request.outFd = outFd;
   return child->Start(request, error);
 }
 
@@ -133,10 +137,27 @@ std::string WineHost::OutputOf(const std::string& name) const { return ReadTextF
 std::string WineHost::ErrorsOf(const std::string& name) const { return ReadTextFile(folder_ + "/" + name + ".err"); }
 
 WineRun WineHost::Run(const std::vector<std::string>& args, std::chrono::seconds timeout) {
+  return RunWith(args, timeout, -1);
+}
+
+WineRun WineHost::RunIntoClosedPipe(const std::vector<std::string>& args, std::chrono::seconds timeout) {
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) {
+    WineRun failed;
+    failed.err = std::string("pipe2: ") + std::strerror(errno);
+    return failed;
+  }
+  close(fds[0]);  // no reader: every write to the pipe fails
+  WineRun result = RunWith(args, timeout, fds[1]);
+  close(fds[1]);
+  return result;
+}
+
+WineRun WineHost::RunWith(const std::vector<std::string>& args, std::chrono::seconds timeout, int outFd) {
   const std::string name = "run-" + std::to_string(++runs_);
   WineRun result;
   ChildProcess child;
-  if (!Launch(args, name, &child, &result.err)) return result;
+  if (!Launch(args, name, &child, &result.err, outFd)) return result;
   result.finished = child.Wait(timeout);
   if (!result.finished) child.Kill();
   result.exited = child.exited();

@@ -41,17 +41,21 @@ class WineHost {
   const std::string& display() const { return display_; }  // e.g. ":3"
   const std::string& folder() const { return folder_; }
 
-  // Starts `wine args...`; its output goes to files named after `name` in the folder.
+  // Starts `wine args...`; its output goes to files named after `name` in the
+  // folder, or its standard output to `outFd` when that is set.
   bool Launch(const std::vector<std::string>& args, const std::string& name, ChildProcess* child,
-              std::string* error);
+              std::string* error, int outFd = -1);
   std::string OutputOf(const std::string& name) const;
   std::string ErrorsOf(const std::string& name) const;
 
   // Runs `wine args...` to its end (killed after `timeout`).
   WineRun Run(const std::vector<std::string>& args, std::chrono::seconds timeout);
+  // The same with its standard output a pipe whose reader has already closed it.
+  WineRun RunIntoClosedPipe(const std::vector<std::string>& args, std::chrono::seconds timeout);
 
  private:
   std::vector<std::string> WineEnvironment() const;
+  WineRun RunWith(const std::vector<std::string>& args, std::chrono::seconds timeout, int outFd);
   bool RunTool(const std::vector<std::string>& argv, const std::string& name, std::chrono::seconds timeout,
                std::string* error);
 

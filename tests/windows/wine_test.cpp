@@ -108,6 +108,17 @@ TEST_P(WineExport, WritesTheLinuxCsvApartFromLineEnds) {
       << "every line ends with CR LF";
 }
 
+// A reader that closes the pipe early (kelvane-export.exe readouts | more) is
+// no error on Windows either, where the C runtime reports the closed pipe in
+// its own way: the tool stops quietly with status 0.
+TEST_P(WineExport, StopsQuietlyWhenTheReaderClosesThePipe) {
+  ASSERT_TRUE(HostReady());
+  const WineRun onWindows = host->RunIntoClosedPipe({KELVANE_WINDOWS_EXPORT, GetParam()}, seconds(120));
+  ASSERT_TRUE(onWindows.finished && onWindows.exited) << onWindows.Describe() << "\n" << LastLines(onWindows.err, 20);
+  EXPECT_EQ(onWindows.exitStatus, 0) << LastLines(onWindows.err, 20);
+  EXPECT_EQ(onWindows.err.find("kelvane-export:"), std::string::npos) << LastLines(onWindows.err, 20);
+}
+
 INSTANTIATE_TEST_SUITE_P(Commands, WineExport, testing::Values("tables", "readouts"));
 
 // ---------------------------------------------------------------- kelvane.exe
