@@ -239,8 +239,7 @@ void SoakRun(uint32_t runSeed, uint64_t events, bool largest, SoakTotals* totals
   r.config.screenHeight = size.height;
   if (events > 1 && r.Pick(kLeftAloneOneRunIn) == 0) r.leftAloneAt = 1 + r.rng() % (events - 1);
 
-  RestoreFreshProgramState();
-  headless::Reset(r.config);
+  StartFreshProgram(r.config);
   headless::OnSwap([&r](const headless::Frame& frame) { r.OnFrame(frame); });
   r.ScheduleNext();
   inRun = true;
