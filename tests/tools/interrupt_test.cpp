@@ -1,6 +1,6 @@
 // The interrupt's clean-up, in a process of its own.
 #include <fcntl.h>
-#include <spawn.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -8,8 +8,6 @@
 
 #include <filesystem>
 #include <string>
-
-extern char** environ;
 
 namespace {
 
@@ -25,24 +23,19 @@ TEST(Interrupt, ASignalDuringExitStillCleansUp) {
   const std::string report = "kelvane-export: interrupted: 2 of 5 frames written to " + folder;
   const std::string errPath = folder + "/err.txt";
 
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t all, none;
-  sigfillset(&all);
-  sigemptyset(&none);
-  posix_spawnattr_setsigdefault(&attributes, &all);
-  posix_spawnattr_setsigmask(&attributes, &none);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-  std::string program = INTERRUPT_AT_EXIT_PATH;
-  std::string a1 = temporary, a2 = report;
-  char* argv[] = {program.data(), a1.data(), a2.data(), nullptr};
-  pid_t pid = -1;
-  ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, &attributes, argv, environ), 0);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    // As a user's shell starts it: SIGTERM at its default and not blocked.
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    signal(SIGTERM, SIG_DFL);
+    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (err < 0 || dup2(err, STDERR_FILENO) < 0) _exit(126);
+    execl(INTERRUPT_AT_EXIT_PATH, INTERRUPT_AT_EXIT_PATH, temporary.c_str(), report.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
   int status = 0;
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
 
