@@ -18,6 +18,7 @@ namespace {
 constexpr int kLastEntry = 599;
 constexpr uint64_t kViolationsShown = 20;
 constexpr int kDepths[] = {8, 15, 16, 24, 32};
+constexpr int kPaletteDepth = 8;
 struct ScreenSize {
   int width, height;
 };
@@ -167,18 +168,24 @@ void Run::RandomEvent() {
 }
 
 // Both windows as large as the soak makes them, the main window maximised,
-// and everything painted: the most memory a run can take, taken at once.
-constexpr int kLargestSteps = 5;
+// the palette taken and changed, and everything painted: the most memory a
+// run can take, taken at once. (A palette screen costs the most: there the
+// palette messages repaint both windows.)
+constexpr int kLargestSteps = 7;
 void Run::LargestEvent(int step) {
   HWND main = Main();
   HWND panel = Panel();
   const int w = config.screenWidth, h = config.screenHeight;
   switch (step) {
-    case 5: headless::DragFrameTo(main, 2 * w, 2 * h); break;
-    case 4:
+    case 7: headless::DragFrameTo(main, 2 * w, 2 * h); break;
+    case 6:
       if (panel != nullptr) headless::DragFrameTo(panel, 2 * w, 2 * h);
       break;
-    case 3: headless::FrameButton(main, SC_MAXIMIZE); break;
+    case 5: headless::FrameButton(main, SC_MAXIMIZE); break;
+    case 4:
+      if (panel != nullptr) headless::GivePaletteFocus(panel);
+      break;
+    case 3: headless::ChangePaletteElsewhere(); break;
     case 2:
       if (panel != nullptr) InvalidateRect(panel, nullptr, TRUE);
       break;
@@ -227,7 +234,8 @@ void SoakRun(uint32_t runSeed, uint64_t events, bool largest, SoakTotals* totals
   r.rng.seed(runSeed);
   r.totals = totals;
   r.eventsLeft = events;
-  r.config.screenDepth = kDepths[r.Pick(5)];
+  const int depth = kDepths[r.Pick(5)];
+  r.config.screenDepth = largest ? kPaletteDepth : depth;
   constexpr int kLargeCount = static_cast<int>(sizeof kLargeScreens / sizeof kLargeScreens[0]);
   const ScreenSize size =
       largest ? kLargeScreens[kLargeCount - 1]
