@@ -36,11 +36,6 @@ constexpr int kLastFrameHoldMs = 2000;
 constexpr int kQuietFrameCount = 5;
 constexpr int kProgressEvery = 50;
 
-int ValueError(const std::string& message) {
-  std::fprintf(stderr, "kelvane-export: %s\n", message.c_str());
-  return kExitUsage;
-}
-
 // The file's folder must exist and take files, and the name must not be a
 // folder's: found out before the program runs, not after.
 int CheckOutputFile(const std::string& path) {
@@ -48,12 +43,12 @@ int CheckOutputFile(const std::string& path) {
   const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
   struct stat info;
   if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-    return ValueError("cannot write '" + path + "': '" + folder + "' is not a folder");
+    return ReportValueError("cannot write '" + path + "': '" + folder + "' is not a folder");
   }
   if (access(folder.c_str(), W_OK | X_OK) != 0) {
-    return ValueError("cannot write into folder '" + folder + "': " + std::strerror(errno));
+    return ReportValueError("cannot write into folder '" + folder + "': " + std::strerror(errno));
   }
-  if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return ValueError("'" + path + "' is a folder");
+  if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return ReportValueError("'" + path + "' is a folder");
   return kExitOk;
 }
 
@@ -125,15 +120,15 @@ void OnFrame(Capture& capture, const headless::Frame& frame) {
   rgb.width = frame.width;
   rgb.height = frame.height;
   if (!capture.encoder->AddFrame(rgb, DurationMs(capture, capture.taken), &error)) {
-    std::fprintf(stderr, "kelvane-export: %s\n", error.c_str());
+    PrintLine(error);
     capture.failed = true;
     return;
   }
   ++capture.taken;
   const size_t total = capture.frames.size();
   if (total > kQuietFrameCount && (capture.taken % kProgressEvery == 0 || capture.taken == total)) {
-    std::fprintf(stderr, "kelvane-export: %zu of %zu frames taken for %s\n", capture.taken, total,
-                 capture.request->path.c_str());
+    PrintLine(std::to_string(capture.taken) + " of " + std::to_string(total) + " frames taken for " +
+              capture.request->path);
   }
 }
 
@@ -160,15 +155,15 @@ int RunAnimation(const AnimationRequest& request) {
   const headless::RunResult result = headless::RunWinMain(WinMain);
   if (capture.failed) return kExitWriteFailed;
   if (capture.taken < capture.frames.size()) {
-    std::fprintf(stderr, "kelvane-export: the program ended before frame %d (%s)\n", capture.frames[capture.taken],
-                 result.message.c_str());
+    PrintLine("the program ended before frame " + std::to_string(capture.frames[capture.taken]) + " (" +
+              result.message + ")");
     return kExitWriteFailed;
   }
 
   std::vector<uint8_t> file;
   std::string error;
   if (!encoder->Finish(&file, &error)) {
-    std::fprintf(stderr, "kelvane-export: cannot write '%s': %s\n", request.path.c_str(), error.c_str());
+    PrintLine("cannot write '" + request.path + "': " + error);
     return kExitWriteFailed;
   }
   // Under its final name only complete (an interrupt removes the rest).
@@ -177,12 +172,12 @@ int RunAnimation(const AnimationRequest& request) {
       !output.Commit(&error, "kelvane-export: interrupted: " + request.path + " written")) {
     if (error.empty()) error = "cannot write '" + request.path + "': " + std::strerror(errno);
     output.Discard();
-    std::fprintf(stderr, "kelvane-export: %s\n", error.c_str());
+    PrintLine(error);
     return kExitWriteFailed;
   }
   if (capture.frames.size() > kQuietFrameCount) {
-    std::fprintf(stderr, "kelvane-export: %zu frames written to %s (%zu bytes%s)\n", capture.frames.size(),
-                 request.path.c_str(), file.size(), PaletteSummary(*encoder).c_str());
+    PrintLine(std::to_string(capture.frames.size()) + " frames written to " + request.path + " (" +
+              std::to_string(file.size()) + " bytes" + PaletteSummary(*encoder) + ")");
   }
   return kExitOk;
 }

@@ -12,27 +12,28 @@
 namespace interrupt {
 namespace {
 
-std::mutex& Lock() {
-  static std::mutex lock;
-  return lock;
-}
+// What the signal thread reads. It lives until the process ends: the thread
+// is detached and may take a signal while exit runs the destructors of
+// statics, so this is never destroyed.
+struct Shared {
+  std::mutex lock;
+  // Guarded by lock.
+  std::string report = "kelvane-export: interrupted";
+  std::vector<std::string> temporaries;
+};
 
-// Guarded by Lock().
-std::string& Report() {
-  static std::string report = "kelvane-export: interrupted";
-  return report;
-}
-std::vector<std::string>& Temporaries() {
-  static std::vector<std::string> temporaries;
-  return temporaries;
+Shared& State() {
+  static Shared* const state = new Shared;
+  return *state;
 }
 
 [[noreturn]] void OnSignal(int signal) {
-  Lock().lock();  // never released: the process ends here
-  for (const std::string& path : Temporaries()) unlink(path.c_str());
+  Shared& state = State();
+  state.lock.lock();  // never released: the process ends here
+  for (const std::string& path : state.temporaries) unlink(path.c_str());
   // Straight to the descriptor: the main thread may hold stdio's locks, and
   // what it buffered for standard output is dropped with the rest.
-  const std::string line = Report() + "\n";
+  const std::string line = state.report + "\n";
   for (size_t done = 0; done < line.size();) {
     const ssize_t n = write(STDERR_FILENO, line.data() + done, line.size() - done);
     if (n <= 0) break;
@@ -44,6 +45,10 @@ std::vector<std::string>& Temporaries() {
 }  // namespace
 
 void Install() {
+  // A write past the file-size limit fails with EFBIG and is reported like
+  // any failed write, instead of killing the process.
+  ::signal(SIGXFSZ, SIG_IGN);
+  State();  // made before the thread that reads it
   sigset_t taken;
   sigemptyset(&taken);
   bool any = false;
@@ -66,14 +71,14 @@ void SetReport(const std::string& line) {
   SetReportHeld(line);
 }
 
-void SetReportHeld(const std::string& line) { Report() = OneLine(line); }
+void SetReportHeld(const std::string& line) { State().report = OneLine(line); }
 
-std::unique_lock<std::mutex> Hold() { return std::unique_lock<std::mutex>(Lock()); }
+std::unique_lock<std::mutex> Hold() { return std::unique_lock<std::mutex>(State().lock); }
 
-void Track(const std::string& path) { Temporaries().push_back(path); }
+void Track(const std::string& path) { State().temporaries.push_back(path); }
 
 void Untrack(const std::string& path) {
-  std::vector<std::string>& temporaries = Temporaries();
+  std::vector<std::string>& temporaries = State().temporaries;
   temporaries.erase(std::remove(temporaries.begin(), temporaries.end(), path), temporaries.end());
 }
 

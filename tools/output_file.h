@@ -1,11 +1,16 @@
 // A file that appears under its final name only when it is complete.
 //
-// It is written under a temporary name in the same folder (a hidden name,
-// ".NAME.PID-K.tmp", that no "*.png" or "frame-*" pattern matches) and renamed
-// over the final name once everything is written and flushed. A write
-// failure, a destruction before Commit and an interrupt (see interrupt.h)
-// remove the temporary file: no reader ever sees half a picture or half a
-// table under a name that looks finished.
+// Where the file system allows it, it is written as an unnamed file in the
+// target's folder (O_TMPFILE) and given its final name once everything is
+// written and flushed: a process killed in the middle leaves nothing at all.
+// Elsewhere it is written under a temporary name in the same folder (a
+// hidden name, ".NAME.PID-K.tmp", that no "*.png" or "frame-*" pattern
+// matches) and renamed over the final name. A write failure, a destruction
+// before Commit and an interrupt (see interrupt.h) remove the temporary
+// file; temporary names left in a folder by a process that was killed (its
+// process id no longer alive) are removed the first time a file is opened
+// in that folder. No reader ever sees half a picture or half a table under
+// a name that looks finished.
 //
 // One writer serves every file kelvane-export writes: the PNG pictures, and
 // any file it will write whole over a longer time (an animation).
@@ -16,7 +21,12 @@
 
 class OutputFile {
  public:
-  explicit OutputFile(std::string path);
+  enum class Temporary {
+    kUnnamedWherePossible,  // an unnamed file, or a named one where the file system has none
+    kNamed,                 // always the hidden temporary name
+  };
+
+  explicit OutputFile(std::string path, Temporary temporary = Temporary::kUnnamedWherePossible);
   ~OutputFile();  // discards the temporary file unless committed
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
@@ -27,10 +37,11 @@ class OutputFile {
   // The open temporary file, for writing; null before Open and after the end.
   std::FILE* file() const { return file_; }
 
-  // Flushes, closes and renames the temporary file over the final name. On
-  // any failure removes it and gives a one-line reason naming the final path.
-  // `report`, when not empty, becomes the interrupt report in the same step
-  // as the rename (what an interrupt says is then written).
+  // Flushes, closes and gives the file its final name (replacing a file of
+  // that name in one step). On any failure removes it and gives a one-line
+  // reason naming the final path. `report`, when not empty, becomes the
+  // interrupt report in the same step as the naming (what an interrupt says
+  // is then written).
   bool Commit(std::string* error, const std::string& report = std::string());
   // Closes and removes the temporary file (a failed write).
   void Discard();
@@ -39,8 +50,13 @@ class OutputFile {
 
  private:
   std::string Fail(const std::string& reason) const;
+  bool OpenUnnamed();
+  int OpenNamed();
+  int NameUnnamed(int fd);
 
   std::string path_;
-  std::string temporary_;
+  Temporary temporaryKind_;
+  std::string temporary_;  // the named temporary file, if any
+  bool unnamed_ = false;   // file_ is an unnamed file
   std::FILE* file_ = nullptr;
 };

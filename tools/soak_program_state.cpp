@@ -81,3 +81,8 @@ void RestoreFreshProgramState() {
   startVY = fresh.startVY;
   timeStep = fresh.timeStep;
 }
+
+void StartFreshProgram(const headless::Config& config) {
+  RestoreFreshProgramState();
+  headless::Reset(config);
+}

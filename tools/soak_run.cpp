@@ -18,6 +18,7 @@ namespace {
 constexpr int kLastEntry = 599;
 constexpr uint64_t kViolationsShown = 20;
 constexpr int kDepths[] = {8, 15, 16, 24, 32};
+constexpr int kPaletteDepth = 8;
 struct ScreenSize {
   int width, height;
 };
@@ -167,18 +168,37 @@ void Run::RandomEvent() {
 }
 
 // Both windows as large as the soak makes them, the main window maximised,
-// and everything painted: the most memory a run can take, taken at once.
-constexpr int kLargestSteps = 5;
+// the palette taken and changed, and everything painted: the most memory a
+// run can take, taken at once. On a palette screen, a main window dragged
+// while the panel is above it draws a frame at the dragged size (raised, it
+// realises its palette and redraws before it returns to its own size).
+// A frame this large, once freed, makes the allocator keep later ones of a
+// somewhat smaller size in the heap instead of giving them back, and frames
+// of growing sizes cannot reuse what the smaller ones left: so the largest
+// size is followed by growing smaller ones, and later runs need no more
+// memory than this run.
+constexpr int kDrags = 8;  // the main window at 16/16, then 9/16, 10/16, ... 15/16 of the largest size
+constexpr int kLargestSteps = 2 * kDrags + 5;
 void Run::LargestEvent(int step) {
   HWND main = Main();
   HWND panel = Panel();
   const int w = config.screenWidth, h = config.screenHeight;
+  if (step > kLargestSteps - 2 * kDrags) {
+    const int done = kLargestSteps - step;  // 0, 1, ...: panel up, then a drag, in turn
+    if (done % 2 == 0) {
+      if (panel != nullptr) headless::ActivateWindow(panel);
+    } else {
+      const int sixteenths = done == 1 ? 16 : 8 + done / 2;
+      headless::DragFrameTo(main, 2 * w * sixteenths / 16, 2 * h * sixteenths / 16);
+    }
+    return;
+  }
   switch (step) {
-    case 5: headless::DragFrameTo(main, 2 * w, 2 * h); break;
-    case 4:
+    case 5:
       if (panel != nullptr) headless::DragFrameTo(panel, 2 * w, 2 * h);
       break;
-    case 3: headless::FrameButton(main, SC_MAXIMIZE); break;
+    case 4: headless::FrameButton(main, SC_MAXIMIZE); break;
+    case 3: headless::ChangePaletteElsewhere(); break;
     case 2:
       if (panel != nullptr) InvalidateRect(panel, nullptr, TRUE);
       break;
@@ -227,7 +247,8 @@ void SoakRun(uint32_t runSeed, uint64_t events, bool largest, SoakTotals* totals
   r.rng.seed(runSeed);
   r.totals = totals;
   r.eventsLeft = events;
-  r.config.screenDepth = kDepths[r.Pick(5)];
+  const int depth = kDepths[r.Pick(5)];
+  r.config.screenDepth = largest ? kPaletteDepth : depth;
   constexpr int kLargeCount = static_cast<int>(sizeof kLargeScreens / sizeof kLargeScreens[0]);
   const ScreenSize size =
       largest ? kLargeScreens[kLargeCount - 1]
@@ -239,8 +260,7 @@ void SoakRun(uint32_t runSeed, uint64_t events, bool largest, SoakTotals* totals
   r.config.screenHeight = size.height;
   if (events > 1 && r.Pick(kLeftAloneOneRunIn) == 0) r.leftAloneAt = 1 + r.rng() % (events - 1);
 
-  RestoreFreshProgramState();
-  headless::Reset(r.config);
+  StartFreshProgram(r.config);
   headless::OnSwap([&r](const headless::Frame& frame) { r.OnFrame(frame); });
   r.ScheduleNext();
   inRun = true;

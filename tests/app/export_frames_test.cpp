@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <csignal>
 #include <chrono>
 #include <cstdlib>
@@ -212,32 +213,42 @@ TEST_F(ExportFrames, WriteFailure) {
 
 // Interrupted while a picture is being written (SIGINT as from Ctrl-C, or
 // SIGTERM): the pictures in the folder are the complete ones and nothing
-// else, one line says how many, and the status is 128 + the signal.
+// else, one line says how many, and the status is 128 + the signal. Killed
+// (SIGKILL, no clean-up possible): still only complete pictures.
 TEST_F(ExportFrames, InterruptLeavesOnlyCompletePictures) {
   struct Case {
     int signal;
     int status;
     const char* folder;
   };
-  for (const Case& c : {Case{SIGINT, 130, "int"}, Case{SIGTERM, 143, "term"}}) {
+  for (const Case& c : {Case{SIGINT, 130, "int"}, Case{SIGTERM, 143, "term"}, Case{SIGKILL, -1, "kill"}}) {
     SCOPED_TRACE(c.folder);
     const fs::path out = root_ / c.folder;
     // A large screen: each picture takes long enough to write for the
     // signal to land while one is being written.
     RunningExport run({"frames", "--at", "1,2,3,4,5", "--out", out.string(), "--screen", "4096x4096"});
-    // The second file to appear is the second picture being written (the
-    // first is complete by then).
+    // Once the first picture is in place, a file open in the folder is a
+    // later picture being written.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    auto pictures = [&] {
+      const std::vector<std::string> files = FilesIn(out, true);
+      return std::count_if(files.begin(), files.end(), [](const std::string& name) { return name[0] != '.'; });
+    };
     while (run.Running() && std::chrono::steady_clock::now() < deadline &&
-           !(fs::exists(out) && FilesIn(out, true).size() >= 2)) {
+           !(fs::exists(out) && pictures() >= 1 && run.Writing(out))) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ASSERT_TRUE(run.Running()) << "the export ended before it could be interrupted";
     run.Signal(c.signal);
     const ExportResult r = run.Finish();
 
-    EXPECT_TRUE(r.exited) << "ended by signal " << r.signal;
-    EXPECT_EQ(r.exitStatus, c.status);
+    if (c.signal == SIGKILL) {
+      EXPECT_FALSE(r.exited);
+      EXPECT_EQ(r.signal, SIGKILL);
+    } else {
+      EXPECT_TRUE(r.exited) << "ended by signal " << r.signal;
+      EXPECT_EQ(r.exitStatus, c.status);
+    }
     const std::vector<std::string> files = FilesIn(out);
     ASSERT_FALSE(files.empty());
     for (const std::string& name : files) {
@@ -246,6 +257,7 @@ TEST_F(ExportFrames, InterruptLeavesOnlyCompletePictures) {
       const DecodedPng png = ReadPng(out / name);
       EXPECT_TRUE(png.ok) << png.error;
     }
+    if (c.signal == SIGKILL) continue;
     const std::vector<std::string> lines = SplitLines(r.err);
     ASSERT_EQ(lines.size(), 1u) << r.err;
     EXPECT_EQ(lines[0], "kelvane-export: interrupted: " + std::to_string(files.size()) + " of 5 frames written to " +

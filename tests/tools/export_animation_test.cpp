@@ -232,6 +232,7 @@ TEST_F(ExportAnimation, WholePlaybackAsGif) {
 TEST_F(ExportAnimation, BadValuesAreRefused) {
   const std::string gif = (root_ / "a.gif").string();
   fs::create_directory(root_ / "folder.gif");
+  fs::create_directory(root_ / "line\nfolder.gif");
   std::ofstream(root_ / "file") << "x";
   const std::vector<std::vector<std::string>> cases = {
       {"--out", gif, "--from", "0"},
@@ -258,6 +259,9 @@ TEST_F(ExportAnimation, BadValuesAreRefused) {
       {"--out", (root_ / "no" / "a.gif").string()},
       {"--out", (root_ / "file" / "a.webp").string()},
       {"--out", (root_ / "folder.gif").string()},
+      // Control characters in a path are shown escaped: still one line.
+      {"--out", (root_ / "no\nsuch" / "a.gif").string()},
+      {"--out", (root_ / "line\nfolder.gif").string()},
   };
   for (const auto& arguments : cases) {
     SCOPED_TRACE(Shown(arguments));
@@ -271,7 +275,22 @@ TEST_F(ExportAnimation, BadValuesAreRefused) {
     EXPECT_EQ(lines[0].rfind("kelvane-export: ", 0), 0u) << lines[0];
     EXPECT_EQ(r.out, "");
   }
-  EXPECT_EQ(FilesIn(root_), (std::vector<std::string>{"file", "folder.gif"}));
+  EXPECT_EQ(FilesIn(root_), (std::vector<std::string>{"file", "folder.gif", "line\nfolder.gif"}));
+}
+
+// The progress and the summary quote the file's path with its control
+// characters escaped, each message one line.
+TEST_F(ExportAnimation, MessagesQuoteThePathOnOneLine) {
+  const fs::path file = root_ / "two\nlines\t.gif";
+  const std::string shown = (root_ / "two\\nlines\\t.gif").string();
+  const ExportResult r = RunExport({"animation", "--out", file.string(), "--to", "6", "--screen", kScreen});
+  ASSERT_TRUE(r.exited);
+  ASSERT_EQ(r.exitStatus, 0) << r.err;
+  const std::vector<std::string> lines = SplitLines(r.err);
+  ASSERT_EQ(lines.size(), 2u) << r.err;
+  EXPECT_EQ(lines[0], "kelvane-export: 6 of 6 frames taken for " + shown);
+  EXPECT_EQ(lines[1].rfind("kelvane-export: 6 frames written to " + shown + " (", 0), 0u) << lines[1];
+  EXPECT_TRUE(fs::exists(file));
 }
 
 // A malformed command line: the fault, then the usage; exit status 2.
@@ -306,10 +325,12 @@ TEST_F(ExportAnimation, FailedWriteLeavesNoFile) {
   for (const char* name : {"orbit.gif", "orbit.webp"}) {
     SCOPED_TRACE(name);
     const fs::path file = root_ / name;
-    // The child inherits both: writes past 1 KiB fail with EFBIG instead of a signal.
+    // The child inherits both: a file-size limit of 1 KiB, and SIGXFSZ's
+    // default action, which a user's shell leaves it (the process ends
+    // unless the export itself turns the signal off).
     rlimit saved;
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_DFL);
     rlimit limited = saved;
     limited.rlim_cur = 1024;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
@@ -321,8 +342,8 @@ TEST_F(ExportAnimation, FailedWriteLeavesNoFile) {
     EXPECT_EQ(r.exitStatus, 1);
     const std::vector<std::string> lines = SplitLines(r.err);
     ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.back().rfind("kelvane-export: cannot write '" + file.string() + "': ", 0), 0u) << r.err;
-    EXPECT_FALSE(fs::exists(file));
+    EXPECT_EQ(lines.back(), "kelvane-export: cannot write '" + file.string() + "': File too large") << r.err;
+    EXPECT_TRUE(FilesIn(root_).empty());
   }
 }
 

@@ -171,6 +171,19 @@ bool RunningExport::Running() {
   return !reaped_;
 }
 
+bool RunningExport::Writing(const std::filesystem::path& folder) const {
+  if (reaped_) return false;
+  const std::string prefix = folder.string() + "/";
+  std::error_code error;
+  const std::filesystem::path fds = "/proc/" + std::to_string(pid_) + "/fd";
+  for (std::filesystem::directory_iterator it(fds, error), end; !error && it != end; it.increment(error)) {
+    std::error_code unreadable;
+    const std::string target = std::filesystem::read_symlink(it->path(), unreadable).string();
+    if (!unreadable && target.rfind(prefix, 0) == 0) return true;
+  }
+  return false;
+}
+
 void RunningExport::Signal(int signal) {
   if (!reaped_) kill(pid_, signal);
 }

@@ -41,6 +41,9 @@ class RunningExport {
 
   // Whether the child is still running (not yet reaped).
   bool Running();
+  // Whether the child has a file open in `folder` (one it is writing, named
+  // or not).
+  bool Writing(const std::filesystem::path& folder) const;
   void Signal(int signal);
   // Reads everything it prints and waits for its end.
   ExportResult Finish();
