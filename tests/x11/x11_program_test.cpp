@@ -350,8 +350,10 @@ TEST(X11Program, ProtocolErrorsAreReportedAndTheProgramGoesOn) {
 // Screens where the program draws offscreen and the back-end puts each
 // frame on the window: an 8-bit palette screen (the picture through the
 // realised palette), a true-colour server without GLX, and one whose GLX
-// vendor library cannot be loaded.
-const char kNoGlxVendor[] = "__GLX_VENDOR_LIBRARY_NAME=nonexistent";
+// vendor library cannot be loaded (the one asked for does not exist, and
+// those glvnd falls back to are not vendor libraries).
+const std::vector<std::string> kNoGlxVendor = {"__GLX_VENDOR_LIBRARY_NAME=nonexistent",
+                                               "LD_LIBRARY_PATH=" KELVANE_UNLOADABLE_GLX_VENDORS};
 
 TEST(X11ProgramDrawnOffscreen, ShowsTheHeadlessPictureAndAnswersThePanelAndEsc) {
   struct Case {
@@ -364,7 +366,7 @@ TEST(X11ProgramDrawnOffscreen, ShowsTheHeadlessPictureAndAnswersThePanelAndEsc) 
   const Case cases[] = {
       {"palette screen", "1280x1024x8", {}, 8, {}},
       {"no GLX", "1280x1024x24", {"-extension", "GLX"}, 24, {}},
-      {"no GLX vendor", "1280x1024x24", {}, 24, {kNoGlxVendor}},
+      {"no GLX vendor", "1280x1024x24", {}, 24, kNoGlxVendor},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -398,7 +400,7 @@ TEST(X11ProgramDrawnOffscreen, WithoutOffscreenGLSaysWhyInOneLine) {
   const Case cases[] = {
       {"palette screen", "1280x1024x8", {}, {noEglVendor}},
       {"no GLX", "1280x1024x24", {"-extension", "GLX"}, {noEglVendor}},
-      {"no GLX vendor", "1280x1024x24", {}, {kNoGlxVendor, noEglVendor}},
+      {"no GLX vendor", "1280x1024x24", {}, {kNoGlxVendor[0], kNoGlxVendor[1], noEglVendor}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

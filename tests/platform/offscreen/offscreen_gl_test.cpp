@@ -12,17 +12,15 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/platform/window_request.h"
+
 namespace {
 
 using layer::OffscreenGL;
 
+// The program's request, with these depth and stencil bits.
 PIXELFORMATDESCRIPTOR Format(BYTE depthBits, BYTE stencilBits) {
-  PIXELFORMATDESCRIPTOR f = {};
-  f.nSize = sizeof f;
-  f.nVersion = 1;
-  f.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
-  f.iPixelType = PFD_TYPE_RGBA;
-  f.cColorBits = 24;
+  PIXELFORMATDESCRIPTOR f = WindowRequest();
   f.cDepthBits = depthBits;
   f.cStencilBits = stencilBits;
   return f;
