@@ -8,7 +8,6 @@
 #include <GL/glext.h>
 
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
 namespace layer {
@@ -31,6 +30,7 @@ struct FramebufferCalls {
   bool complete = false;
 };
 
+// An entry point of GL or EGL, through EGL.
 template <class F>
 void Load(F* f, const char* name) {
   *f = reinterpret_cast<F>(eglGetProcAddress(name));
@@ -85,18 +85,16 @@ struct SoftwareDisplay {
   std::string problem;         // why there is none
 };
 
-template <class F>
-F EglCall(const char* name) {
-  return reinterpret_cast<F>(eglGetProcAddress(name));
-}
-
 SoftwareDisplay OpenSoftwareDisplay() {
   SoftwareDisplay d;
   const char* const prefix = "offscreen OpenGL: ";
   const char* client = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
-  auto queryDevices = EglCall<PFNEGLQUERYDEVICESEXTPROC>("eglQueryDevicesEXT");
-  auto queryDeviceString = EglCall<PFNEGLQUERYDEVICESTRINGEXTPROC>("eglQueryDeviceStringEXT");
-  auto platformDisplay = EglCall<PFNEGLGETPLATFORMDISPLAYEXTPROC>("eglGetPlatformDisplayEXT");
+  PFNEGLQUERYDEVICESEXTPROC queryDevices = nullptr;
+  PFNEGLQUERYDEVICESTRINGEXTPROC queryDeviceString = nullptr;
+  PFNEGLGETPLATFORMDISPLAYEXTPROC platformDisplay = nullptr;
+  Load(&queryDevices, "eglQueryDevicesEXT");
+  Load(&queryDeviceString, "eglQueryDeviceStringEXT");
+  Load(&platformDisplay, "eglGetPlatformDisplayEXT");
   EGLint count = 0;
   if (!ListHas(client, "EGL_EXT_device_enumeration") || !ListHas(client, "EGL_EXT_platform_device") ||
       queryDevices == nullptr || queryDeviceString == nullptr || platformDisplay == nullptr ||
