@@ -1,5 +1,5 @@
 // One frame's worth of read-outs: the six DrawNumber calls of a frame, at
-// scale 0.04 and the frame's places, on offscreen Mesa in the initial view,
+// scale 0.04 and the frame's places, on offscreen GL in the initial view,
 // finished (glFinish) in every iteration so the drawing is really done.
 #include <GL/gl.h>
 

@@ -1,12 +1,11 @@
 # Third-party dependencies, all from the system's packages.
 
 find_package(PkgConfig REQUIRED)
-find_package(OpenGL REQUIRED COMPONENTS OpenGL GLX)
+find_package(OpenGL REQUIRED COMPONENTS OpenGL GLX EGL)
 # GLU comes with the OpenGL package search.
 if(NOT TARGET OpenGL::GLU)
   message(FATAL_ERROR "GLU not found (install libglu1-mesa-dev)")
 endif()
-pkg_check_modules(OSMESA REQUIRED IMPORTED_TARGET osmesa)
 pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
 # kelvane-export: its command line, and a thread that takes its interrupts.
 find_package(CLI11 REQUIRED CONFIG)
@@ -26,17 +25,16 @@ target_link_libraries(kelvane_giflib INTERFACE ${GIF_LIBRARY})
 # pangoft2 for the painter's own fontconfig configuration.
 pkg_check_modules(PANGOCAIRO REQUIRED IMPORTED_TARGET pangocairo pangoft2 cairo fontconfig)
 
-# Offscreen OpenGL for the headless back-end and the tests: Mesa's OSMesa must
-# come before GLU on the link line so that GLU's calls reach the same GL.
+# OpenGL through glvnd: every GL call (GLU's too) goes to libOpenGL's
+# dispatch and reaches whichever context is current, of whichever vendor.
+# Offscreen contexts (the headless back-end, the tests, and the X11
+# back-end's palette screens and displays without GLX) come from EGL.
 add_library(kelvane_gl_offscreen INTERFACE)
-target_link_libraries(kelvane_gl_offscreen INTERFACE PkgConfig::OSMESA OpenGL::GLU)
+target_link_libraries(kelvane_gl_offscreen INTERFACE OpenGL::OpenGL OpenGL::EGL OpenGL::GLU)
 
-# OpenGL on an X display: GLX contexts, and offscreen Mesa for palette
-# screens and displays without GLX. Both are Mesa and share its dispatch, so
-# with OSMesa first on the link line every GL call (GLU's too) reaches
-# whichever kind of context is current.
+# OpenGL on an X display: GLX contexts for windows, EGL offscreen ones.
 add_library(kelvane_gl_x11 INTERFACE)
-target_link_libraries(kelvane_gl_x11 INTERFACE PkgConfig::OSMESA OpenGL::GLX OpenGL::GLU)
+target_link_libraries(kelvane_gl_x11 INTERFACE OpenGL::OpenGL OpenGL::GLX OpenGL::EGL OpenGL::GLU)
 
 # The X11 back-end of the program.
 pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11 x11-xcb xcb xext)

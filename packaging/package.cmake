@@ -26,11 +26,12 @@ else()
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # kelvane_<version>_<architecture>.deb
   set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${KELVANE_CONTACT}")
   set(CPACK_DEBIAN_PACKAGE_SECTION education)
-  # The shared libraries come from dpkg-shlibdeps. The panel's text is set
-  # in Liberation Sans, found through fontconfig, not linked: that package
-  # is named here.
+  # The shared libraries come from dpkg-shlibdeps. What is loaded at run
+  # time rather than linked is named here: Mesa's EGL driver, which offers
+  # the software device offscreen drawing uses, and Mesa's drivers; and
+  # Liberation Sans, the panel's font, found through fontconfig.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-liberation)
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libegl-mesa0, libgl1-mesa-dri, fonts-liberation")
   set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 endif()
 

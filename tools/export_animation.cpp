@@ -136,6 +136,10 @@ void OnFrame(Capture& capture, const headless::Frame& frame) {
 
 int RunAnimation(const AnimationRequest& request) {
   if (const int status = CheckOutputFile(request.path); status != kExitOk) return status;
+  if (const std::string& problem = headless::GlUnavailable(); !problem.empty()) {
+    PrintLine(problem);
+    return kExitWriteFailed;
+  }
   interrupt::SetReport("kelvane-export: interrupted: " + request.path + " was not written");
 
   headless::Config config;

@@ -164,6 +164,11 @@ int RunFrames(const FramesArguments& arguments) {
   if (!arguments.screen.empty()) ReadScreenSize(arguments.screen, &request);
   if (!arguments.window.empty()) ReadWindowName(arguments.window, &request);
   request.folder = arguments.out;
+  // Nothing is made when no frame could be drawn.
+  if (const std::string& problem = headless::GlUnavailable(); !problem.empty()) {
+    PrintLine(problem);
+    return kExitWriteFailed;
+  }
   if (const int status = PrepareFolder(request.folder); status != kExitOk) return status;
 
   headless::Config config;

@@ -3,7 +3,8 @@
 //
 // A virtual screen (size and depth chosen before the run), a virtual clock
 // that stands still while the program works (or moves on by a set cost per
-// frame) and jumps to the next due timer or scripted event when it waits, offscreen Mesa GL contexts drawing into a
+// frame) and jumps to the next due timer or scripted event when it waits,
+// offscreen GL contexts (EGL on Mesa's software device) drawing into a
 // buffer of each window's client size, and scripted input. Everything runs
 // on the caller's thread; the same configuration and script give the same
 // frames, bit for bit.
@@ -74,6 +75,7 @@ enum class EndReason {
   kCondition,        // a StopWhen condition held
   kScriptExhausted,  // the program waits with nothing due and no scripted event left
   kIdle,             // idleLimitMs of virtual time with no frame and no input
+  kGlFailed,         // a context could not draw into its window (the message says why)
 };
 
 struct RunResult {
@@ -134,6 +136,9 @@ void StopWhen(std::function<bool()> condition);
 // Reset. Outside Run, a run end prints its message and exits with status 3.
 RunResult Run(const std::function<int()>& entry);
 RunResult RunWinMain(int(WINAPI* winMain)(HINSTANCE, HINSTANCE, LPSTR, int));
+// Why no GL context can be made on this machine, in one line; empty when
+// the back-end can draw.
+const std::string& GlUnavailable();
 const char* EndReasonName(EndReason reason);
 
 // ---------------------------------------------------------------- queries

@@ -178,9 +178,12 @@ const char* EndReasonName(EndReason reason) {
     case EndReason::kCondition: return "condition";
     case EndReason::kScriptExhausted: return "script exhausted";
     case EndReason::kIdle: return "idle";
+    case EndReason::kGlFailed: return "GL failed";
   }
   return "unknown";
 }
+
+const std::string& GlUnavailable() { return layer::OffscreenGL::Unavailable(); }
 
 int64_t NowMs() { return Active().now_; }
 int WaitCount() { return Active().waits_; }

@@ -271,10 +271,9 @@ std::unique_ptr<layer::BackendContext> HeadlessBackend::CreateContext(HWND hwnd,
 }
 
 void HeadlessBackend::Bind(OffscreenContext* context, const std::shared_ptr<Surface>& surface) {
-  if (context->gl->MakeCurrent(surface->width, surface->height)) {
-    context->bound = surface;
-    current_ = context;
-  }
+  if (!context->gl->MakeCurrent(surface->width, surface->height)) End(EndReason::kGlFailed, context->gl->Problem());
+  context->bound = surface;
+  current_ = context;
 }
 
 bool HeadlessBackend::MakeCurrent(HWND hwnd, layer::BackendContext* context) {

@@ -1,6 +1,6 @@
 // The X11 back-end: the layer's windows as real X windows, drawn with GLX
-// (or offscreen Mesa where the display has no GLX or is an 8-bit palette
-// screen), input from X events, and the wait on the X connection.
+// (or offscreen GL through EGL where the display has no usable GLX or is an
+// 8-bit palette screen), input from X events, and the wait on the X connection.
 //
 // Every X11 type and call of the layer lives in this folder; all of the
 // back-end's state is the one X11Backend object (Xlib's error handlers, which
@@ -69,15 +69,38 @@ struct NativeWindow {
   unsigned long presentSerial = 0;    // the request after our latest full picture
 };
 
-struct GlxContext : layer::BackendContext {
+// A GL context of the back-end, which makes itself current on a window and
+// releases itself: a GLX context drawing on the window's GL child, or an
+// offscreen one drawing into the window's offscreen buffer.
+struct X11Context : layer::BackendContext {
+  // False when it cannot draw in this window.
+  virtual bool MakeCurrent(NativeWindow& w) = 0;
+  virtual void Release() = 0;
+  // Whether it draws on the window's X drawable, which goes with the window.
+  virtual bool DrawsOnWindow() const = 0;
+  // The offscreen buffer it draws into while current; null for none.
+  virtual const OffscreenBuffer* Target() const { return nullptr; }
+  // Copies what it drew into its target (only while current).
+  virtual void ReadTarget() {}
+};
+
+struct GlxContext : X11Context {
   Display* display = nullptr;
   GLXContext context = nullptr;
   ~GlxContext() override;
+  bool MakeCurrent(NativeWindow& w) override;
+  void Release() override;
+  bool DrawsOnWindow() const override { return true; }
 };
 
-struct OffscreenContext : layer::BackendContext {
+struct OffscreenContext : X11Context {
   std::unique_ptr<layer::OffscreenGL> gl;
   std::shared_ptr<OffscreenBuffer> bound;  // kept while bound, even past its window
+  bool MakeCurrent(NativeWindow& w) override;
+  void Release() override;
+  bool DrawsOnWindow() const override { return false; }
+  const OffscreenBuffer* Target() const override { return bound.get(); }
+  void ReadTarget() override;
 };
 
 // What the back-end knows of the X screen's colours: the visual's channel
@@ -133,6 +156,11 @@ class X11Backend : public layer::Backend {
 
   // The display's name, as the user gave it (DISPLAY).
   const std::string& DisplayName() const { return displayName_; }
+
+  // Why the program cannot draw on this display, in one line: it needs
+  // offscreen GL here (no usable GLX, or a palette screen) and there is
+  // none. Empty when it can draw.
+  std::string GlProblem();
 
  private:
   // Windows (x11_windows.cpp).
@@ -236,9 +264,8 @@ class X11Backend : public layer::Backend {
   // OpenGL.
   std::vector<OfferedFormat> formats_;
   bool formatsRead_ = false;
-  layer::BackendContext* current_ = nullptr;
+  X11Context* current_ = nullptr;
   HWND currentWindow_ = nullptr;
-  bool currentIsGlx_ = false;
 };
 
 // Protocol errors of the requests made while a trap is set are kept instead

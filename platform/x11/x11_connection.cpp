@@ -311,7 +311,12 @@ std::unique_ptr<Backend> CreatePlatformBackend() {
   }
   XSetErrorHandler(x11::ReportProtocolError);
   XSetIOErrorHandler(x11::ReportConnectionLost);
-  return std::make_unique<x11::X11Backend>(display, shown);
+  auto backend = std::make_unique<x11::X11Backend>(display, shown);
+  if (const std::string problem = backend->GlProblem(); !problem.empty()) {
+    std::fprintf(stderr, "kelvane: %s\n", problem.c_str());
+    return nullptr;
+  }
+  return backend;
 }
 
 }  // namespace layer

@@ -1,10 +1,12 @@
 // OpenGL on X: the pixel formats the screen's GLX visuals offer, a child
 // window with the chosen visual for the client area, GLX contexts and buffer
-// swaps; and where there is no GLX or the screen is an 8-bit palette screen,
-// offscreen Mesa at the client size, shown with XPutImage.
+// swaps; and where there is no usable GLX or the screen is an 8-bit palette
+// screen, offscreen GL at the client size, shown with XPutImage.
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 #include "platform/core/window_queries.h"
 #include "platform/formats/pixel_formats.h"
@@ -62,7 +64,7 @@ PIXELFORMATDESCRIPTOR DescribeVisual(Display* display, XVisualInfo* visual) {
   return pfd;
 }
 
-// A side of an offscreen buffer: what Mesa can draw at most.
+// A side of an offscreen buffer: what the software renderer can draw at most.
 constexpr LONG kMaxOffscreenSide = 16384;
 
 int ClientSide(LONG a, LONG b) { return static_cast<int>(std::clamp<LONG>(b - a, 1, kMaxOffscreenSide)); }
@@ -71,6 +73,37 @@ int ClientSide(LONG a, LONG b) { return static_cast<int>(std::clamp<LONG>(b - a,
 
 GlxContext::~GlxContext() {
   if (context != nullptr) glXDestroyContext(display, context);
+}
+
+bool GlxContext::MakeCurrent(NativeWindow& w) {
+  return w.glChild != 0 && glXMakeCurrent(display, w.glChild, context);
+}
+
+void GlxContext::Release() { glXMakeCurrent(display, None, nullptr); }
+
+bool OffscreenContext::MakeCurrent(NativeWindow& w) {
+  if (w.offscreen == nullptr) return false;
+  if (!gl->MakeCurrent(w.offscreen->width, w.offscreen->height)) {
+    // The window could show nothing from here on.
+    std::fprintf(stderr, "kelvane: %s\n", gl->Problem().c_str());
+    std::exit(1);
+  }
+  bound = w.offscreen;
+  return true;
+}
+
+void OffscreenContext::Release() {
+  layer::OffscreenGL::ReleaseCurrent();
+  bound.reset();
+}
+
+void OffscreenContext::ReadTarget() { gl->ReadPixels(bound->rgba.data()); }
+
+std::string X11Backend::GlProblem() {
+  if (!formatsRead_) ReadFormats();
+  // Formats drawn offscreen are offered only when no GLX visual can be used.
+  if (formats_.empty() || formats_.front().visual != 0) return "";
+  return layer::OffscreenGL::Unavailable();
 }
 
 void X11Backend::ReadFormats() {
@@ -174,32 +207,19 @@ std::unique_ptr<layer::BackendContext> X11Backend::CreateContext(HWND hwnd, cons
 }
 
 bool X11Backend::MakeCurrent(HWND hwnd, layer::BackendContext* context) {
-  // Release what is current first: GLX and offscreen Mesa share one GL.
+  // Release what is current first: GLX and EGL contexts share the one GL
+  // dispatch of the process.
   if (current_ != nullptr) {
-    if (currentIsGlx_) {
-      glXMakeCurrent(display_, None, nullptr);
-    } else {
-      layer::OffscreenGL::ReleaseCurrent();
-      static_cast<OffscreenContext*>(current_)->bound.reset();
-    }
+    current_->Release();
     current_ = nullptr;
     currentWindow_ = nullptr;
   }
   if (context == nullptr) return true;
   NativeWindow* w = Native(hwnd);
-  if (w == nullptr) return false;
-  if (auto* glx = dynamic_cast<GlxContext*>(context)) {
-    if (w->glChild == 0 || !glXMakeCurrent(display_, w->glChild, glx->context)) return false;
-    currentIsGlx_ = true;
-  } else if (auto* offscreen = dynamic_cast<OffscreenContext*>(context)) {
-    if (w->offscreen == nullptr) return false;
-    if (!offscreen->gl->MakeCurrent(w->offscreen->width, w->offscreen->height)) return false;
-    offscreen->bound = w->offscreen;
-    currentIsGlx_ = false;
-  } else {
-    return false;
-  }
-  current_ = context;
+  // Every context the core holds came from CreateContext above.
+  auto* ours = static_cast<X11Context*>(context);
+  if (w == nullptr || !ours->MakeCurrent(*w)) return false;
+  current_ = ours;
   currentWindow_ = hwnd;
   return true;
 }
@@ -218,8 +238,7 @@ void X11Backend::FitOffscreenBuffers() {
     b.width = width;
     b.height = height;
     b.rgba.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0);
-    auto* offscreen = dynamic_cast<OffscreenContext*>(current_);
-    if (offscreen != nullptr && offscreen->bound == w.offscreen) MakeCurrent(w.hwnd, offscreen);
+    if (current_ != nullptr && current_->Target() == &b) MakeCurrent(w.hwnd, current_);
   }
 }
 
@@ -245,9 +264,8 @@ bool X11Backend::SwapBuffers(HWND hwnd, const PALETTEENTRY* palette, int palette
 }
 
 void X11Backend::PresentOffscreen(NativeWindow& w, const PALETTEENTRY* palette, int paletteSize) {
-  auto* offscreen = dynamic_cast<OffscreenContext*>(current_);
-  if (offscreen != nullptr && offscreen->bound == w.offscreen) offscreen->gl->ReadPixels(w.offscreen->rgba.data());
   const OffscreenBuffer& b = *w.offscreen;
+  if (current_ != nullptr && current_->Target() == &b) current_->ReadTarget();
   const size_t width = static_cast<size_t>(b.width);
   std::vector<uint8_t>& rgb = presented_;  // kept from frame to frame: no allocation per frame
   rgb.resize(width * static_cast<size_t>(b.height) * 3);

@@ -282,7 +282,7 @@ void X11Backend::WindowChanged(HWND hwnd, unsigned changes) {
 void X11Backend::WindowDestroyed(HWND hwnd) {
   NativeWindow* w = Native(hwnd);
   if (w == nullptr) return;
-  if (currentIsGlx_ && current_ != nullptr && currentWindow_ == hwnd) MakeCurrent(nullptr, nullptr);
+  if (current_ != nullptr && currentWindow_ == hwnd && current_->DrawsOnWindow()) MakeCurrent(nullptr, nullptr);
   canvases_.Drop(hwnd);
   byXWindow_.erase(w->frame);
   if (w->glChild != 0) byXWindow_.erase(w->glChild);

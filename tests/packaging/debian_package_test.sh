@@ -30,13 +30,18 @@ grep -q "animated GIF or WebP" <<<"$description" || fail "the description does n
 [ "$(wc -l <<<"$description")" -gt 1 ] || fail "the description has no long part"
 # Dependencies: each alternative's package name, without versions.
 depends=$(dpkg-deb --field "$deb" Depends | tr ',|' '\n\n' | sed 's/(.*)//; s/ //g' | grep .)
-# OpenGL (GLX and offscreen Mesa), GLU, X11 and what the X11 back-end links
-# (cairo, Pango, fontconfig), PNG for the frames, and the panel's font.
-for package in libglx0 libosmesa6 libglu1-mesa libx11-6 libxext6 libcairo2 libpango-1.0-0 \
-               libpangocairo-1.0-0 libpangoft2-1.0-0 libfontconfig1 libpng16-16 libstdc++6 libc6 \
-               fonts-liberation; do
+# OpenGL through glvnd (GL, GLX, EGL) with Mesa's EGL driver and drivers
+# for offscreen drawing, GLU, X11 and what the X11 back-end links (cairo,
+# Pango, fontconfig), PNG for the frames, and the panel's font.
+for package in libopengl0 libglx0 libegl1 libegl-mesa0 libgl1-mesa-dri libglu1-mesa libx11-6 libxext6 \
+               libcairo2 libpango-1.0-0 libpangocairo-1.0-0 libpangoft2-1.0-0 libfontconfig1 libpng16-16 \
+               libstdc++6 libc6 fonts-liberation; do
   grep -qx "$package" <<<"$depends" || fail "Depends has no $package"
 done
+# Of Mesa, only the two loaded at run time and GLU: GL itself goes through
+# glvnd to whichever vendor serves the context.
+expect_equal "Mesa's packages in Depends" "libegl-mesa0 libgl1-mesa-dri libglu1-mesa" \
+  "$(grep -i mesa <<<"$depends" | LC_ALL=C sort | paste -sd ' ')"
 
 # The contents: the installed tree under /usr.
 echo "contents:"

@@ -1,8 +1,9 @@
 #include "tests/support/feedback_capture.h"
 
+#define EGL_NO_X11
+#include <EGL/egl.h>
 #include <GL/gl.h>
 #include <GL/glext.h>
-#include <GL/osmesa.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -42,7 +43,7 @@ struct FramebufferCalls {
 template <typename Function>
 Function Lookup(const char* name)
 {
-    Function f = reinterpret_cast<Function>(OSMesaGetProcAddress(name));
+    Function f = reinterpret_cast<Function>(eglGetProcAddress(name));
     if (f == nullptr) {
         throw std::runtime_error(std::string("feedback capture: OpenGL has no ") + name);
     }
@@ -65,9 +66,10 @@ const FramebufferCalls& Framebuffers()
     return calls;
 }
 
-// Mesa keeps the window-system framebuffer upside down internally and turns
+// Mesa keeps the window-system framebuffer (and a framebuffer object drawn as
+// one, as the offscreen context's is) upside down internally and turns
 // feedback y back with "height - y", which rounds y to the precision of the
-// buffer height. A framebuffer object has no such flip, so while one is bound
+// buffer height. A plain framebuffer object has no such flip, so while one is bound
 // feedback y is as exact as x. Feedback draws no fragments, so a 1 x 1 colour
 // buffer does; the previous bindings come back afterwards.
 class UnflippedFramebuffer {

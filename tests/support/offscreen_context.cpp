@@ -7,35 +7,41 @@
 namespace kelvane_test {
 
 OffscreenContext::OffscreenContext(int width, int height)
-    : width_(width), height_(height), context_(nullptr)
+    : width_(width), height_(height)
 {
     if (width <= 0 || height <= 0) {
         throw std::runtime_error("offscreen context: size must be positive, got " +
                                  std::to_string(width) + "x" + std::to_string(height));
     }
-    buffer_.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0);
-    context_ = OSMesaCreateContextExt(OSMESA_RGBA, 24, 0, 0, nullptr);
-    if (context_ == nullptr) {
-        throw std::runtime_error("offscreen context: OSMesaCreateContextExt failed");
+    if (!layer::OffscreenGL::Unavailable().empty()) {
+        throw std::runtime_error(layer::OffscreenGL::Unavailable());
     }
-    if (!OSMesaMakeCurrent(context_, buffer_.data(), GL_UNSIGNED_BYTE, width, height)) {
-        OSMesaDestroyContext(context_);
-        throw std::runtime_error("offscreen context: OSMesaMakeCurrent failed");
+    // RGBA with a 24-bit depth buffer.
+    PIXELFORMATDESCRIPTOR format = {};
+    format.nSize = sizeof format;
+    format.nVersion = 1;
+    format.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL;
+    format.iPixelType = PFD_TYPE_RGBA;
+    format.cColorBits = 24;
+    format.cDepthBits = 24;
+    gl_ = layer::OffscreenGL::Create(format);
+    if (gl_ == nullptr) {
+        throw std::runtime_error("offscreen context: no context could be created");
     }
+    MakeCurrent();
 }
 
 OffscreenContext::~OffscreenContext()
 {
-    if (OSMesaGetCurrentContext() == context_) {
-        OSMesaMakeCurrent(nullptr, nullptr, GL_UNSIGNED_BYTE, 0, 0);
+    if (gl_->IsCurrent()) {
+        layer::OffscreenGL::ReleaseCurrent();
     }
-    OSMesaDestroyContext(context_);
 }
 
 void OffscreenContext::MakeCurrent()
 {
-    if (!OSMesaMakeCurrent(context_, buffer_.data(), GL_UNSIGNED_BYTE, width_, height_)) {
-        throw std::runtime_error("offscreen context: OSMesaMakeCurrent failed");
+    if (!gl_->MakeCurrent(width_, height_)) {
+        throw std::runtime_error(gl_->Problem());
     }
 }
 

@@ -1,17 +1,21 @@
-// An offscreen OpenGL context (Mesa's software renderer through OSMesa) for
-// tests and benchmarks: real OpenGL, no display needed.
+// An offscreen OpenGL context (Mesa's software renderer through EGL, the one
+// the headless back-end draws with) for tests and benchmarks: real OpenGL,
+// no display needed.
 //
 //   kelvane_test::OffscreenContext gl(64, 64);   // created and made current
 //   ... draw ...
 //   auto image = gl.ReadPixelsTopFirst();          // RGBA8, top row first
 //
-// Link kelvane_test_support (it brings OSMesa and GLU in the right order).
+// Link kelvane_test_support (it brings the GL libraries and GLU).
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
-#include <GL/osmesa.h>
+#include <GL/gl.h>
+
+#include "platform/offscreen/offscreen_gl.h"
 
 namespace kelvane_test {
 
@@ -52,8 +56,7 @@ public:
 private:
     int width_;
     int height_;
-    OSMesaContext context_;
-    std::vector<uint8_t> buffer_;
+    std::unique_ptr<layer::OffscreenGL> gl_;
 };
 
 }  // namespace kelvane_test

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <sstream>
@@ -109,11 +110,11 @@ struct Session {
 };
 
 bool Start(Session* s, const std::string& screen = "1280x1024x24", const std::vector<std::string>& options = {},
-           bool windowManager = false) {
+           bool windowManager = false, const std::vector<std::string>& environment = {}) {
   s->server = std::make_unique<XServer>(screen, options);
   if (!s->server->Running()) return s->failure = "Xvfb did not start", false;
   if (windowManager && !s->server->StartWindowManager()) return s->failure = "openbox did not start", false;
-  s->program = std::make_unique<Program>(x11_test::ProgramPath(), s->server->Name());
+  s->program = std::make_unique<Program>(x11_test::ProgramPath(), s->server->Name(), environment);
   s->d = s->server->display();
   if (!FindWindows(s->d, &s->w)) return s->failure = "no windows: " + s->program->Stderr(), false;
   return true;
@@ -373,19 +374,31 @@ TEST(X11Program, AMainWindowDestroyedFromOutsideEndsItAsTheCloseBoxDoes) {
   EXPECT_TRUE(OnlyProtocolErrors(s.program->Stderr())) << s.program->Stderr();
 }
 
-// Screens where the program draws with Mesa offscreen and the back-end puts
-// each frame on the window: an 8-bit palette screen (the picture through the
-// realised palette) and a true-colour server without GLX.
+// Screens where the program draws offscreen and the back-end puts each
+// frame on the window: an 8-bit palette screen (the picture through the
+// realised palette), a true-colour server without GLX, and one whose GLX
+// vendor library cannot be loaded (the one asked for does not exist, and
+// those glvnd falls back to are not vendor libraries).
+const std::vector<std::string> kNoGlxVendor = {"__GLX_VENDOR_LIBRARY_NAME=nonexistent",
+                                               "LD_LIBRARY_PATH=" KELVANE_UNLOADABLE_GLX_VENDORS};
+
 TEST(X11ProgramDrawnOffscreen, ShowsTheHeadlessPictureAndAnswersThePanelAndEsc) {
   struct Case {
+    const char* name;
     const char* screen;
     std::vector<std::string> options;
     int depth;
+    std::vector<std::string> environment;
   };
-  for (const Case& c : {Case{"1280x1024x8", {}, 8}, Case{"1280x1024x24", {"-extension", "GLX"}, 24}}) {
-    SCOPED_TRACE(c.screen);
+  const Case cases[] = {
+      {"palette screen", "1280x1024x8", {}, 8, {}},
+      {"no GLX", "1280x1024x24", {"-extension", "GLX"}, 24, {}},
+      {"no GLX vendor", "1280x1024x24", {}, 24, kNoGlxVendor},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     Session s;
-    ASSERT_TRUE(Start(&s, c.screen, c.options)) << s.failure;
+    ASSERT_TRUE(Start(&s, c.screen, c.options, false, c.environment)) << s.failure;
     Display* d = s.d;
     Windows& w = s.w;
     Program& program = *s.program;
@@ -398,6 +411,36 @@ TEST(X11ProgramDrawnOffscreen, ShowsTheHeadlessPictureAndAnswersThePanelAndEsc) 
     EXPECT_GT(HeadlessFrameShowing(c.depth, paused), 0) << "the paused picture is none of the headless frames";
     EXPECT_EQ(ExitOnEsc(d, w, program), 0) << program.Stderr();
     EXPECT_EQ(program.Stderr(), "");
+  }
+}
+
+// Where the program would draw offscreen and EGL's vendor library cannot be
+// loaded: one line that says why, and status 1, before any window.
+TEST(X11ProgramDrawnOffscreen, WithoutOffscreenGLSaysWhyInOneLine) {
+  struct Case {
+    const char* name;
+    const char* screen;
+    std::vector<std::string> options;
+    std::vector<std::string> environment;
+  };
+  const std::string noEglVendor = "__EGL_VENDOR_LIBRARY_FILENAMES=" + testing::TempDir() + "no-such-vendor.json";
+  const Case cases[] = {
+      {"palette screen", "1280x1024x8", {}, {noEglVendor}},
+      {"no GLX", "1280x1024x24", {"-extension", "GLX"}, {noEglVendor}},
+      {"no GLX vendor", "1280x1024x24", {}, {kNoGlxVendor[0], kNoGlxVendor[1], noEglVendor}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    XServer server(c.screen, c.options);
+    ASSERT_TRUE(server.Running());
+    Program program(x11_test::ProgramPath(), server.Name(), c.environment);
+    int status = -1;
+    ASSERT_TRUE(program.WaitForExit(30000, &status)) << "still running";
+    EXPECT_EQ(status, 1);
+    const std::string text = program.Stderr();
+    EXPECT_EQ(text.rfind("kelvane: offscreen OpenGL: ", 0), 0u) << text;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+    EXPECT_TRUE(!text.empty() && text.back() == '\n') << text;
   }
 }
 

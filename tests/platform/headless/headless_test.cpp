@@ -126,6 +126,26 @@ TEST_F(Headless, EveryRunEndsWithItsReason) {
   }
 }
 
+// A window wider than the renderer can draw: the context cannot be made
+// current on it, and the run ends saying so instead of drawing nowhere.
+TEST_F(Headless, AContextThatCannotDrawAtItsWindowsSizeEndsTheRun) {
+  headless::Config config;
+  config.screenWidth = 40000;
+  Start(config);
+  RegisterLoggingClass("Wide", CS_OWNDC);
+  bool madeCurrent = false;
+  headless::RunResult r = headless::Run([&] {
+    hwnd_ = CreateLogged(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 33000, 120, nullptr, "Wide");
+    madeCurrent = StartGL(hwnd_, &hdc_) != nullptr;
+    return 0;
+  });
+  EXPECT_FALSE(madeCurrent);
+  EXPECT_EQ(r.reason, headless::EndReason::kGlFailed) << r.message;
+  const RECT client = headless::ClientRect(hwnd_);
+  EXPECT_EQ(r.message, "offscreen OpenGL: a framebuffer of " + std::to_string(client.right - client.left) + " x " +
+                           std::to_string(client.bottom - client.top) + " cannot be completed");
+}
+
 TEST_F(Headless, ScriptedInputReachesTheProgram) {
   HWND hwnd = CreateLogged(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 20, 300, 300);
   HWND button = CreateWindowExA(0, "BUTTON", "B", WS_CHILD | WS_VISIBLE, 20, 30, 60, 20, hwnd,
