@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "app/playback_state.h"
 #include "platform/core/window_queries.h"
 #include "platform/formats/code_page.h"
 #include "platform/headless/headless.h"
 #include "platform/painter/edges.h"
+#include "playback/playback_state.h"
 #include "render/digits.h"
 #include "render/readouts.h"
 #include "resources/resource_ids.h"
