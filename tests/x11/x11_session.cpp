@@ -62,13 +62,15 @@ std::string TempPath(const char* stem) {
 
 }  // namespace
 
-XServer::XServer(const std::string& screen, const std::vector<std::string>& options) {
+XServer::XServer(const std::string& screen, const std::vector<std::string>& options,
+                 const std::vector<std::string>& launcher) {
   int fds[2];
   if (pipe(fds) != 0) return;
   const int devnull = open("/dev/null", O_WRONLY);
   std::vector<std::string> argv = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen,
                                    "-nolisten", "tcp", "-noreset"};
   argv.insert(argv.end(), options.begin(), options.end());
+  argv.insert(argv.begin(), launcher.begin(), launcher.end());
   server_ = Spawn(argv, {}, devnull, devnull);
   close(fds[1]);
   if (devnull >= 0) close(devnull);

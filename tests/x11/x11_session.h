@@ -18,8 +18,11 @@ namespace x11_test {
 class XServer {
  public:
   // `screen` as Xvfb's -screen takes it, e.g. "1280x1024x24"; `options`
-  // are further Xvfb options (e.g. {"-extension", "GLX"} for a server without GLX).
-  explicit XServer(const std::string& screen = "1280x1024x24", const std::vector<std::string>& options = {});
+  // are further Xvfb options (e.g. {"-extension", "GLX"} for a server without
+  // GLX); `launcher` is a command that runs Xvfb (e.g. {"unshare", "--ipc"}
+  // for a server in an IPC namespace of its own), none when empty.
+  explicit XServer(const std::string& screen = "1280x1024x24", const std::vector<std::string>& options = {},
+                   const std::vector<std::string>& launcher = {});
   ~XServer();
   XServer(const XServer&) = delete;
   XServer& operator=(const XServer&) = delete;
