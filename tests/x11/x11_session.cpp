@@ -265,6 +265,18 @@ void Click(Display* display, int x, int y) {
   XTestFakeButtonEvent(display, 1, True, CurrentTime);
   XTestFakeButtonEvent(display, 1, False, CurrentTime);
   XSync(display, False);
+  // A window manager that acts on clicks holds the pointer (a grab) until it
+  // has passed the press on: the click is over once the pointer is free
+  // again, and the next input cannot overtake its release.
+  WaitUntil(
+      [&] {
+        const bool free = XGrabPointer(display, DefaultRootWindow(display), False, 0, GrabModeAsync, GrabModeAsync,
+                                       None, None, CurrentTime) == GrabSuccess;
+        if (free) XUngrabPointer(display, CurrentTime);
+        XSync(display, False);
+        return free;
+      },
+      2000);
 }
 
 void PressKey(Display* display, unsigned long keysym) {

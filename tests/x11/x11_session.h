@@ -81,7 +81,8 @@ bool GetGeometry(Display* display, Window window, Geometry* out);
 bool OnScreen(Display* display, Window window);
 std::string Property(Display* display, Window window, const char* name, const char* type);
 
-// Real input through XTest: a left click at root coordinates, a key.
+// Real input through XTest: a left click at root coordinates (returning
+// once a window manager that acts on it has let the pointer go), a key.
 void Click(Display* display, int x, int y);
 void PressKey(Display* display, unsigned long keysym);
 // A key event sent to a window by another client (as automation tools and

@@ -67,7 +67,37 @@ struct Demo {
         },
         kStartMs);
     if (!found) return failure = "no windows: " + program->Stderr(), false;
+    // Under a window manager, each window in its frame before anything is
+    // read or clicked.
+    if (windowManager &&
+        !x11_test::WaitUntil([&] { return Framed(main) && Framed(note) && Framed(panel); }, kStartMs)) {
+      return failure = "not framed by the window manager", false;
+    }
+    // Both the window manager (focusing each new window) and the program
+    // (activating the last it showed) move the focus at the start: the test
+    // begins once it has stayed on one of the demo's windows for a while.
+    Window last = 0;
+    int steady = 0;
+    x11_test::WaitUntil(
+        [&] {
+          Window focus = 0;
+          int revert = 0;
+          XGetInputFocus(d, &focus, &revert);
+          steady = focus == last && (focus == main || focus == note || focus == panel) ? steady + 1 : 0;
+          last = focus;
+          return steady >= 25;  // half a second
+        },
+        kStartMs);
     return true;
+  }
+
+  bool Framed(Window w) const {
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(d, w, &root, &parent, &children, &count)) return false;
+    if (children != nullptr) XFree(children);
+    return parent != root && x11_test::OnScreen(d, w);
   }
 
   Geometry At(Window w) const {
@@ -318,7 +348,9 @@ TEST(DemoOnX, AClickRaisesAndFocusesTheWindowClicked) {
     // while it acts on a click.)
     x11_test::Click(d, note.x + note.width - 10, note.y + note.height - 10);
     ASSERT_TRUE(x11_test::WaitUntil(
-        [&] { return IsAbove(d, demo.note, demo.main) && FocusWindow(d) == demo.note; }, 5000));
+        [&] { return IsAbove(d, demo.note, demo.main) && FocusWindow(d) == demo.note; }, 5000))
+        << "note above: " << IsAbove(d, demo.note, demo.main) << ", focus on 0x" << std::hex << FocusWindow(d)
+        << " (main 0x" << demo.main << ", panel 0x" << demo.panel << ", note 0x" << demo.note << ")";
 
     x11_test::Click(d, main.x + 10, main.y + 10);  // the main window's part the note leaves free
     EXPECT_TRUE(x11_test::WaitUntil([&] { return IsAbove(d, demo.main, demo.note); }, 5000));
