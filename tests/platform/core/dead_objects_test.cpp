@@ -163,15 +163,13 @@ TEST_F(DeadObjects, NothingIsFreedWhileAWindowProcedureRunsANestedLoop) {
     EXPECT_TRUE(wglDeleteContext(context));
     EXPECT_EQ(ReleaseDC(nullptr, screen), 1);
     EXPECT_TRUE(DestroyWindow(victim));
-    // The inner loop: ticks, paints and the program's own message, until
-    // the message that ends it.
+    // The inner loop: the program's own message and paints, then ticks
+    // until the third.
     PostMessageA(outer, WM_USER + 1, 0, 0);
     MSG m = {};
-    while (GetMessageA(&m, nullptr, 0, 0) > 0) {
+    while (innerTicks < 3 && GetMessageA(&m, nullptr, 0, 0) > 0) {
       heldDuringLoop = heldDuringLoop && Holds(core.deadWindows, window) && Holds(core.deadContexts, rc) &&
                        Holds(core.deadDCs, dc);
-      if (m.message == WM_USER + 1 && innerTicks >= 3) break;
-      if (m.message == WM_USER + 1) PostMessageA(outer, WM_USER + 1, 0, 0);
       TranslateMessage(&m);
       DispatchMessageA(&m);
     }
