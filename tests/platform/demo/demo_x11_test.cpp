@@ -366,14 +366,18 @@ TEST(DemoOnX, AClickRaisesAndFocusesTheWindowClicked) {
   }
 }
 
-// X's focus on another client's window: a click on the program's window
-// still gives it the keys (Esc typed ends the demo).
+// X's focus on another client's window while the layer still has the main
+// window active: a click on it gives it the keys again (Esc typed ends the
+// demo).
 TEST(DemoOnX, AClickTakesTheKeyboardFromAnotherClient) {
   for (bool windowManager : {false, true}) {
     SCOPED_TRACE(Named(windowManager));
     Demo demo;
     ASSERT_TRUE(demo.Start(windowManager)) << demo.failure;
     Display* d = demo.d;
+    const Geometry main = demo.At(demo.main);
+    x11_test::Click(d, main.x + 10, main.y + 10);
+    ASSERT_TRUE(x11_test::WaitUntil([&] { return FocusWindow(d) == demo.main; }, 5000));
     XSetWindowAttributes attributes{};
     attributes.background_pixel = BlackPixel(d, DefaultScreen(d));
     const Window other = XCreateWindow(d, DefaultRootWindow(d), 900, 700, 200, 150, 0, CopyFromParent, InputOutput,
@@ -388,7 +392,6 @@ TEST(DemoOnX, AClickTakesTheKeyboardFromAnotherClient) {
           return FocusWindow(d) == other;
         },
         5000));
-    const Geometry main = demo.At(demo.main);
     x11_test::Click(d, main.x + 10, main.y + 10);
     EXPECT_TRUE(x11_test::WaitUntil([&] { return FocusWindow(d) == demo.main; }, 5000))
         << "focus on 0x" << std::hex << FocusWindow(d);
