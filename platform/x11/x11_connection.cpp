@@ -1,5 +1,6 @@
 // The connection to the X server: opening it (with one clear line when there
 // is none), the error handlers, the screen, the clock and the wait.
+#include <malloc.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -15,6 +16,8 @@
 namespace x11 {
 
 namespace {
+
+constexpr int kOwnMappingFromBytes = 256 * 1024;
 
 X11Backend* theBackend = nullptr;
 
@@ -191,6 +194,12 @@ void RepeatedLines::Flush() {
 X11Backend::X11Backend(Display* display, std::string displayName)
     : display_(display), displayName_(std::move(displayName)) {
   theBackend = this;
+  // Buffers the size of a picture (the GL driver's for each size the window
+  // takes, ours) go back to the system as soon as they are freed. Left to
+  // itself, the C library raises its threshold for that after the first
+  // large buffer is freed, and later ones below it stay in the heap, resident,
+  // after a window has been resized back.
+  mallopt(M_MMAP_THRESHOLD, kOwnMappingFromBytes);
   screen_ = DefaultScreen(display_);
   root_ = RootWindow(display_, screen_);
   visual_ = DefaultVisual(display_, screen_);

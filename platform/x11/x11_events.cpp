@@ -204,8 +204,17 @@ void X11Backend::HandleConfigure(NativeWindow& w, const XConfigureEvent& event) 
       // program's restore) goes back to it.
       w.client.right = w.client.left + event.width;
       w.client.bottom = w.client.top + event.height;
-      layer::InputNativeResize(w.hwnd, width, height);
+      const HWND hwnd = w.hwnd;
+      layer::InputNativeResize(hwnd, width, height);
       delivered_ = true;
+      // The program may have destroyed the window, or put back a size of
+      // its own (and the GL child with it); where it kept the new size, the
+      // GL child takes it too.
+      if (Native(hwnd) != &w) return;
+      if (w.glChild != 0 && w.client.right - w.client.left == event.width &&
+          w.client.bottom - w.client.top == event.height) {
+        XResizeWindow(display_, w.glChild, static_cast<unsigned>(event.width), static_cast<unsigned>(event.height));
+      }
     } else {
       // No sizing frame: nothing may change the size; put it back.
       XResizeWindow(display_, w.frame, static_cast<unsigned>(std::max<LONG>(1, c.right - c.left)),
@@ -279,11 +288,13 @@ void X11Backend::HandleButton(NativeWindow& w, const XButtonEvent& event) {
   const long x = static_cast<long>(info.clientRect.left) + event.x;
   const long y = static_cast<long>(info.clientRect.top) + event.y;
   if (x < INT32_MIN || x > INT32_MAX || y < INT32_MIN || y > INT32_MAX) return;
+  clicked_ = !event.send_event;
   layer::InputMouseButton(POINT{static_cast<LONG>(x), static_cast<LONG>(y)}, event.type == ButtonPress);
   delivered_ = true;
   // A click gives the keyboard to the window it activates, even where the
   // core had that window active already (X's focus may have gone elsewhere).
   if (event.type == ButtonPress && !event.send_event && layer::GetWindowInfo(w.hwnd, &info) && info.active) Focus(w);
+  clicked_ = false;
 }
 
 void X11Backend::HandleClientMessage(NativeWindow& w, const XClientMessageEvent& event) {

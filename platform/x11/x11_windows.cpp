@@ -223,6 +223,10 @@ void X11Backend::Focus(NativeWindow& w) {
   // manager to activate a minimised window would restore it.
   if (!w.viewable || w.iconic || w.lost) return;
   if (WindowManagerRunning()) {
+    // A window manager gives the focus to the window clicked itself; asking
+    // it again would reach it after whatever the user did next, and undo a
+    // minimise that came right after the click.
+    if (clicked_) return;
     // A window manager decides focus; ask it as a program asks (source: application).
     XEvent event{};
     event.xclient.type = ClientMessage;

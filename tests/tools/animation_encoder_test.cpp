@@ -204,6 +204,62 @@ TEST(AnimationEncoder, GifWithAllEntriesInUse) {
   EXPECT_EQ(read.frames[3].width * read.frames[3].height, 1) << "a frame with no change still takes its time";
 }
 
+// A GIF keeps a frame's time in hundredths of a second: the nearest one,
+// and never none (viewers take a delay of 0 as "as fast as you can").
+TEST(AnimationEncoder, GifDelaysAreTheNearestCentisecond) {
+  const auto frames = Scene(7, false);
+  const std::vector<int> durations = {15, 105, 104, 14, 4, 1995, 40};
+  const std::vector<int> stored = {20, 110, 100, 10, 10, 2000, 40};
+  GifEncoder encoder;
+  const Encoded e = Encode(encoder, Format::kGif, frames, durations);
+  ASSERT_TRUE(e.read.ok) << e.read.error;
+  ASSERT_EQ(e.read.frames.size(), stored.size());
+  for (size_t i = 0; i < stored.size(); ++i) {
+    EXPECT_EQ(e.read.frames[i].durationMs, stored[i]) << durations[i] << " ms";
+  }
+}
+
+// More colours than entries: a pixel whose new colour has the entry its old
+// one had shows no change, so it stays out of the stored rectangle.
+TEST(AnimationEncoder, GifLeavesOutPixelsWhoseEntryStaysTheSame) {
+  constexpr int kSide = 20;  // 400 colours on a grid 13 apart in red and green
+  std::vector<uint8_t> first(kSide * kSide * 3);
+  for (int i = 0; i < kSide * kSide; ++i) {
+    first[static_cast<size_t>(i) * 3] = static_cast<uint8_t>((i % kSide) * 13);
+    first[static_cast<size_t>(i) * 3 + 1] = static_cast<uint8_t>((i / kSide) * 13);
+    first[static_cast<size_t>(i) * 3 + 2] = 40;
+  }
+  // The second frame: the pixel at (0, 0) one step bluer, a colour that no
+  // cut of the grid's colours separates from its old one (they differ in
+  // blue only, by far the narrowest range); the pixel at (17, 18) takes the
+  // colour of the far corner (19, 0).
+  std::vector<uint8_t> second = first;
+  const size_t moved = 0;
+  second[moved + 2] = 41;
+  const size_t changed = static_cast<size_t>(18 * kSide + 17) * 3;
+  const size_t corner = static_cast<size_t>(19) * 3;
+  std::copy(&first[corner], &first[corner] + 3, &second[changed]);
+
+  GifEncoder encoder;
+  std::string error;
+  ASSERT_TRUE(encoder.AddFrame(View(first, kSide, kSide), 100, &error)) << error;
+  ASSERT_TRUE(encoder.AddFrame(View(second, kSide, kSide), 100, &error)) << error;
+  std::vector<uint8_t> file;
+  ASSERT_TRUE(encoder.Finish(&file, &error)) << error;
+  const ReadAnimation read = ReadGif(file);
+  ASSERT_TRUE(read.ok) << read.error;
+  ASSERT_EQ(read.frames.size(), 2u);
+  // As a viewer shows it: the moved pixel looks as it did, the other changed.
+  EXPECT_TRUE(std::equal(&read.frames[1].rgb[moved], &read.frames[1].rgb[moved] + 3, &read.frames[0].rgb[moved]));
+  EXPECT_FALSE(std::equal(&read.frames[1].rgb[changed], &read.frames[1].rgb[changed] + 3,
+                          &read.frames[0].rgb[changed]));
+  const ReadFrame& stored = read.frames[1];
+  EXPECT_EQ(stored.x, 17);
+  EXPECT_EQ(stored.y, 18);
+  EXPECT_EQ(stored.width, 1);
+  EXPECT_EQ(stored.height, 1);
+}
+
 TEST(AnimationEncoder, RefusesWhatItCannotEncode) {
   const std::vector<uint8_t> frame = synthetic::Frame(0, false);
   const std::vector<uint8_t> other(static_cast<size_t>((kWidth + 1) * kHeight) * 3, 3);

@@ -97,6 +97,33 @@ TEST(Palette, MedianCutSplitsAtThePixelMedian) {
   EXPECT_EQ(map.MaxChannelError(), 100);
 }
 
+// Channels of equal range in a box: red is cut before green, green before
+// blue. Four colours at the corners of a square, two entries: the cut's
+// channel shows in the means.
+TEST(Palette, EqualRangesAreCutInTheOrderRedGreenBlue) {
+  struct Case {
+    const char* channels;
+    Colour corners[4];
+    std::vector<Colour> palette;
+  } const cases[] = {
+      {"red and green",
+       {PackColour(0, 0, 9), PackColour(0, 100, 9), PackColour(100, 0, 9), PackColour(100, 100, 9)},
+       {PackColour(0, 50, 9), PackColour(100, 50, 9)}},
+      {"green and blue",
+       {PackColour(9, 0, 0), PackColour(9, 0, 100), PackColour(9, 100, 0), PackColour(9, 100, 100)},
+       {PackColour(9, 0, 50), PackColour(9, 100, 50)}},
+      {"red and blue",
+       {PackColour(0, 9, 0), PackColour(0, 9, 100), PackColour(100, 9, 0), PackColour(100, 9, 100)},
+       {PackColour(0, 9, 50), PackColour(100, 9, 50)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.channels);
+    ColourCounts counts;
+    for (Colour corner : c.corners) counts[corner] = 10;
+    EXPECT_EQ(BuildPalette(counts, {}, 2), c.palette);
+  }
+}
+
 TEST(Palette, TheSameColoursGiveTheSamePalette) {
   std::mt19937 random(5);
   std::vector<std::pair<Colour, uint64_t>> colours;

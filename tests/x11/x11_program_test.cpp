@@ -13,7 +13,7 @@
 
 #include "tests/app/program_harness.h"
 // Xlib's macros (None, Bool, Status) come after everything they could clash with.
-#include "tests/x11/x11_session.h"
+#include "tests/x11/program_on_x.h"
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
@@ -23,147 +23,7 @@ namespace {
 using x11_test::Geometry;
 using x11_test::Program;
 using x11_test::XServer;
-
-constexpr int kStartMs = 20000;  // generous: CI machines are shared
-const char* const kMainTitle = " Kelvane ";
-const char* const kPanelTitle = "CONTROLES";
-
-// Where the headless back-end puts the two windows on a 1280 x 1024 screen.
-struct Layout {
-  RECT mainClient = {}, panelClient = {};
-};
-
-Layout HeadlessLayout() {
-  headless::Config config;
-  app_test::ProgramOutcome outcome = app_test::RunProgram(config, [] {
-    app_test::SnapAt(50, "start");
-    headless::StopAtTime(100);
-  });
-  Layout layout;
-  if (const app_test::Snapshot* start = outcome.Find("start")) {
-    layout.mainClient = start->mainClient;
-    layout.panelClient = start->panelClient;
-  }
-  return layout;
-}
-
-// The panel's picture as the headless back-end draws it, once it is up,
-// on a 1280 x 1024 screen of the given depth.
-app_test::KeptPicture HeadlessPanel(int depth) {
-  headless::Config config;
-  config.screenDepth = depth;
-  app_test::ProgramOutcome outcome = app_test::RunProgram(config, [] {
-    headless::At(300, [] { app_test::KeepPicture(app_test::Panel(), "panel"); });
-    headless::StopAtTime(400);
-  });
-  const app_test::KeptPicture* panel = outcome.FindPicture("panel");
-  return panel != nullptr ? *panel : app_test::KeptPicture{};
-}
-
-// The frameIndex of the first frame of the undisturbed headless run (on a
-// 1280 x 1024 screen of the given depth) whose picture is this one; 0 when
-// no frame of the whole playback is.
-int HeadlessFrameShowing(int depth, const std::vector<uint8_t>& rgb) {
-  headless::Config config;
-  config.screenDepth = depth;
-  const uint64_t target = app_test::HashPicture(rgb);
-  app_test::ProgramOutcome outcome = app_test::RunProgram(config, [target] {
-    headless::StopWhen([target] {
-      const headless::Frame* frame = headless::LastFrame(app_test::MainWindow());
-      return frame != nullptr && app_test::HashPicture(frame->rgb) == target;
-    });
-    headless::StopAtTime(61000);
-  });
-  for (const app_test::SwapRecord& s : outcome.swaps) {
-    if (s.mainWindow && s.hash == target) return s.frameIndex;
-  }
-  return 0;
-}
-
-// The running program's two windows, once both are on screen.
-struct Windows {
-  Window main = 0, panel = 0;
-  Geometry mainGeometry, panelGeometry;
-};
-
-bool FindWindows(Display* display, Windows* out) {
-  return x11_test::WaitUntil(
-      [&] {
-        out->main = x11_test::FindWindowNamed(display, kMainTitle);
-        out->panel = x11_test::FindWindowNamed(display, kPanelTitle);
-        return out->main != 0 && out->panel != 0 && x11_test::OnScreen(display, out->main) &&
-               x11_test::OnScreen(display, out->panel) &&
-               x11_test::GetGeometry(display, out->main, &out->mainGeometry) &&
-               x11_test::GetGeometry(display, out->panel, &out->panelGeometry);
-      },
-      kStartMs);
-}
-
-// A private X server (optionally with a window manager), the program on it
-// and both its windows found.
-struct Session {
-  std::unique_ptr<XServer> server;
-  std::unique_ptr<Program> program;
-  Display* d = nullptr;
-  Windows w;
-  std::string failure;  // why Start failed
-};
-
-bool Start(Session* s, const std::string& screen = "1280x1024x24", const std::vector<std::string>& options = {},
-           bool windowManager = false, const std::vector<std::string>& environment = {}) {
-  s->server = std::make_unique<XServer>(screen, options);
-  if (!s->server->Running()) return s->failure = "Xvfb did not start", false;
-  if (windowManager && !s->server->StartWindowManager()) return s->failure = "openbox did not start", false;
-  s->program = std::make_unique<Program>(x11_test::ProgramPath(), s->server->Name(), environment);
-  s->d = s->server->display();
-  if (!FindWindows(s->d, &s->w)) return s->failure = "no windows: " + s->program->Stderr(), false;
-  return true;
-}
-
-// The main window's picture once it stays the same for a while (the
-// playback paused or ended).
-std::vector<uint8_t> SteadyPicture(Display* display, Window window) {
-  int width = 0, height = 0;
-  std::vector<uint8_t> last = x11_test::Grab(display, window, &width, &height);
-  for (int i = 0; i < 50; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(350));
-    std::vector<uint8_t> now = x11_test::Grab(display, window, &width, &height);
-    if (now == last) return now;
-    last = std::move(now);
-  }
-  return {};
-}
-
-// A click at the centre of a control of the panel, given in panel client pixels.
-void ClickPanel(Display* display, const Windows& w, int x, int y) {
-  x11_test::Click(display, w.panelGeometry.x + x, w.panelGeometry.y + y);
-}
-
-// Points inside the panel's two buttons, in its client area ("PAUSA - REST"
-// above "REDRAW"), clear of the hidden buttons at REDRAW's upper left.
-constexpr int kPauseX = 130, kPauseY = 25;   // PAUSA - REST: 10,6 115x16 dialog units
-constexpr int kRedrawX = 130, kRedrawY = 64;  // REDRAW: 10,24 116x16 dialog units
-
-// Moves the panel (from outside, as a user drags it) off the main window,
-// whose whole picture can then be read back: the server keeps nothing of a
-// window where another covers it.
-void MovePanelAside(Display* display, Windows* w) {
-  const int x = w->mainGeometry.x + w->mainGeometry.width + 20;
-  XMoveWindow(display, w->panel, x, w->panelGeometry.y);
-  XSync(display, False);
-  x11_test::WaitUntil(
-      [&] { return x11_test::GetGeometry(display, w->panel, &w->panelGeometry) && w->panelGeometry.x == x; }, 5000);
-}
-
-int ExitOnEsc(Display* display, const Windows& w, Program& program) {
-  // A user gives the main window the focus with a click, then presses Esc.
-  x11_test::Click(display, w.mainGeometry.x + 5, w.mainGeometry.y + 5);
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  x11_test::PressKey(display, XK_Escape);
-  int status = -100;
-  if (!program.WaitForExit(10000, &status)) return -100;
-  return status;
-}
+using namespace program_on_x;
 
 TEST(X11Program, WindowsAppearWithTheirTitlesPlacesSizesAndProperties) {
   Session s;
@@ -263,8 +123,9 @@ TEST(X11Program, PausedPictureIsTheHeadlessFrameAndRedrawRestarts) {
   Windows& w = s.w;
   Program& program = *s.program;
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-  ClickPanel(d, w, kPauseX, kPauseY);
+  // Aside first: what the panel uncovers is drawn before the pause, by the frames that follow.
   MovePanelAside(d, &w);
+  ClickPanel(d, w, kPauseX, kPauseY);
   std::vector<uint8_t> paused = SteadyPicture(d, w.main);
   ASSERT_FALSE(paused.empty()) << "the picture never stopped changing after PAUSA - REST";
   EXPECT_GT(HeadlessFrameShowing(24, paused), 1) << "the paused picture is none of the headless frames";
@@ -398,14 +259,14 @@ TEST(X11ProgramDrawnOffscreen, ShowsTheHeadlessPictureAndAnswersThePanelAndEsc) 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Session s;
-    ASSERT_TRUE(Start(&s, c.screen, c.options, false, c.environment)) << s.failure;
+    ASSERT_TRUE(Start(&s, c.screen, c.options, false, {}, c.environment)) << s.failure;
     Display* d = s.d;
     Windows& w = s.w;
     Program& program = *s.program;
 
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-    ClickPanel(d, w, kPauseX, kPauseY);
     MovePanelAside(d, &w);
+    ClickPanel(d, w, kPauseX, kPauseY);
     std::vector<uint8_t> paused = SteadyPicture(d, w.main);
     ASSERT_FALSE(paused.empty()) << "the picture never stopped changing after PAUSA - REST";
     EXPECT_GT(HeadlessFrameShowing(c.depth, paused), 0) << "the paused picture is none of the headless frames";

@@ -63,13 +63,15 @@ std::string TempPath(const char* stem) {
   return buffer.data();
 }
 
-XServer::XServer(const std::string& screen, const std::vector<std::string>& options) {
+XServer::XServer(const std::string& screen, const std::vector<std::string>& options,
+                 const std::vector<std::string>& launcher) {
   int fds[2];
   if (pipe(fds) != 0) return;
   const int devnull = open("/dev/null", O_WRONLY);
   std::vector<std::string> argv = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen,
                                    "-nolisten", "tcp", "-noreset"};
   argv.insert(argv.end(), options.begin(), options.end());
+  argv.insert(argv.begin(), launcher.begin(), launcher.end());
   server_ = Spawn(argv, {}, devnull, devnull);
   close(fds[1]);
   if (devnull >= 0) close(devnull);
@@ -262,6 +264,18 @@ void Click(Display* display, int x, int y) {
   XTestFakeButtonEvent(display, 1, True, CurrentTime);
   XTestFakeButtonEvent(display, 1, False, CurrentTime);
   XSync(display, False);
+  // A window manager that acts on clicks holds the pointer (a grab) until it
+  // has passed the press on: the click is over once the pointer is free
+  // again, and the next input cannot overtake its release.
+  WaitUntil(
+      [&] {
+        const bool free = XGrabPointer(display, DefaultRootWindow(display), False, 0, GrabModeAsync, GrabModeAsync,
+                                       None, None, CurrentTime) == GrabSuccess;
+        if (free) XUngrabPointer(display, CurrentTime);
+        XSync(display, False);
+        return free;
+      },
+      2000);
 }
 
 void PressKey(Display* display, unsigned long keysym) {

@@ -18,8 +18,11 @@ namespace x11_test {
 class XServer {
  public:
   // `screen` as Xvfb's -screen takes it, e.g. "1280x1024x24"; `options`
-  // are further Xvfb options (e.g. {"-extension", "GLX"} for a server without GLX).
-  explicit XServer(const std::string& screen = "1280x1024x24", const std::vector<std::string>& options = {});
+  // are further Xvfb options (e.g. {"-extension", "GLX"} for a server without
+  // GLX); `launcher` is a command that runs Xvfb (e.g. {"unshare", "--ipc"}
+  // for a server in an IPC namespace of its own), none when empty.
+  explicit XServer(const std::string& screen = "1280x1024x24", const std::vector<std::string>& options = {},
+                   const std::vector<std::string>& launcher = {});
   ~XServer();
   XServer(const XServer&) = delete;
   XServer& operator=(const XServer&) = delete;
@@ -82,7 +85,8 @@ bool GetGeometry(Display* display, Window window, Geometry* out);
 bool OnScreen(Display* display, Window window);
 std::string Property(Display* display, Window window, const char* name, const char* type);
 
-// Real input through XTest: a left click at root coordinates, a key.
+// Real input through XTest: a left click at root coordinates (returning
+// once a window manager that acts on it has let the pointer go), a key.
 void Click(Display* display, int x, int y);
 void PressKey(Display* display, unsigned long keysym);
 // A key event sent to a window by another client (as automation tools and

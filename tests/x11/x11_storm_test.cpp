@@ -261,8 +261,17 @@ TEST(X11ProgramUnderAStorm, KeepsItsSizesAnswersItsPanelAndEscAndItsMemoryStaysF
     EXPECT_TRUE(x11_test::WaitUntil([&] { return x11_test::Grab(d, main, &width, &height) != restarted; }, 5000))
         << "the playback does not go on";
 
+    // Esc once the click has given the main window the keyboard (the
+    // program may still be working through what the storm queued).
     x11_test::Click(d, mainAt.x + 5, mainAt.y + 5);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    x11_test::WaitUntil(
+        [&] {
+          Window focus = 0;
+          int revert = 0;
+          XGetInputFocus(d, &focus, &revert);
+          return focus == main;
+        },
+        20000);
     x11_test::PressKey(d, XK_Escape);
     int status = -100;
     ASSERT_TRUE(program.WaitForExit(30000, &status)) << program.Stderr();  // slow under the sanitizers

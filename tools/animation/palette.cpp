@@ -22,6 +22,9 @@ struct Box {
   int low[3] = {255, 255, 255};
   int high[3] = {0, 0, 0};
 
+  // The channel with the largest range; among channels of equal range the
+  // first in the order red, green, blue, so that the same colours are always
+  // cut the same way.
   int WidestChannel() const {
     int widest = 0;
     for (int c = 1; c < 3; ++c) {

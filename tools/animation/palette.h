@@ -37,7 +37,9 @@ std::vector<Colour> FindFlatColours(const ColourCounts& counts, const std::vecto
 // the flat colours that the counts hold, exactly, and spends the rest of the
 // entries on the other colours by median cut: the box of colours with the
 // widest channel range is split at the median pixel of that channel until
-// the entries are spent, and each box gives the mean of its pixels.
+// the entries are spent (a box whose channels have equal ranges is cut in the
+// first of them in the order red, green, blue; among boxes of equal range the
+// one with more pixels goes first), and each box gives the mean of its pixels.
 std::vector<Colour> BuildPalette(const ColourCounts& counts, const std::vector<Colour>& flat,
                                  int maxColours);
 

@@ -2,6 +2,9 @@
 // are freed once the program's message loop asks for its next message, so the
 // layer's memory stays flat however many are made and dropped; their handles
 // stay stale for good.
+#include <algorithm>
+
+#include "platform/core/core.h"
 #include "tests/platform/core/core_test_support.h"
 #include "tests/support/heap_usage.h"
 
@@ -119,6 +122,82 @@ TEST_F(DeadObjects, HandlesStayStaleAfterTheirObjectsAreFreed) {
   ASSERT_EQ(r.reason, headless::EndReason::kReturned) << r.message;
   EXPECT_EQ(checked, 1);
   EXPECT_TRUE(IsWindowVisible(live));
+}
+
+// A window procedure that destroys its own window, deletes a rendering
+// context and releases a device context, then runs a message loop of its own
+// (as a program does under a message box): the layer up the stack may still
+// hold those objects, so nothing of them is freed before the procedure
+// returns. The objects are read through the layer's own pointers after the
+// inner loop: under AddressSanitizer a free would be a use after free.
+template <typename T>
+bool Holds(const std::vector<std::unique_ptr<T>>& dead, const T* object) {
+  return std::any_of(dead.begin(), dead.end(), [&](const std::unique_ptr<T>& d) { return d.get() == object; });
+}
+
+TEST_F(DeadObjects, NothingIsFreedWhileAWindowProcedureRunsANestedLoop) {
+  RegisterLoggingClass("Own", CS_OWNDC);
+  HWND outer = CreateLogged(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 20, 200, 200);
+  HWND victim = CreateLogged(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 230, 20, 200, 200, nullptr, "Own");
+  HDC victimDC = nullptr;
+  HGLRC context = StartGL(victim, &victimDC);
+  ASSERT_NE(context, nullptr);
+  SetTimer(outer, 1, 30, nullptr);
+  const layer::Core& core = layer::TheCore();
+
+  int innerTicks = 0, checked = 0;
+  bool heldDuringLoop = true;
+  gHook = [&](HWND hwnd, UINT msg, WPARAM, LPARAM, LRESULT*) {
+    if (msg == WM_TIMER) {
+      ++innerTicks;
+      return true;
+    }
+    if (hwnd != victim || msg != WM_USER) return false;
+    layer::Window* window = layer::FindWindow(victim);
+    layer::RenderingContext* rc = layer::FindContext(context);
+    HDC screen = GetDC(nullptr);
+    layer::DeviceContext* dc = layer::FindDC(screen);
+    EXPECT_TRUE(window != nullptr && rc != nullptr && dc != nullptr);
+    if (window == nullptr || rc == nullptr || dc == nullptr) return true;
+    EXPECT_TRUE(wglMakeCurrent(nullptr, nullptr));
+    EXPECT_TRUE(wglDeleteContext(context));
+    EXPECT_EQ(ReleaseDC(nullptr, screen), 1);
+    EXPECT_TRUE(DestroyWindow(victim));
+    // The inner loop: the program's own message and paints, then ticks
+    // until the third.
+    PostMessageA(outer, WM_USER + 1, 0, 0);
+    MSG m = {};
+    while (innerTicks < 3 && GetMessageA(&m, nullptr, 0, 0) > 0) {
+      heldDuringLoop = heldDuringLoop && Holds(core.deadWindows, window) && Holds(core.deadContexts, rc) &&
+                       Holds(core.deadDCs, dc);
+      TranslateMessage(&m);
+      DispatchMessageA(&m);
+    }
+    // Still the layer's objects, marked dead, after the inner loop.
+    EXPECT_FALSE(window->alive);
+    EXPECT_EQ(window->handle, victim);
+    EXPECT_EQ(rc->handle, context);
+    EXPECT_TRUE(dc->released);
+    EXPECT_FALSE(IsWindow(victim));
+    ++checked;
+    PostMessageA(outer, WM_USER + 2, 0, 0);
+    return true;
+  };
+  bool freedAfterwards = false;
+  const headless::RunResult r = RunMessageLoop([&] {
+    PostMessageA(victim, WM_USER, 0, 0);
+    headless::When([&] { return CountOf(outer, WM_USER + 2) > 0; },
+                   [&] {
+                     // Back in the program's own loop, with no procedure running.
+                     freedAfterwards = core.deadWindows.empty() && core.deadContexts.empty() && core.deadDCs.empty();
+                     PostQuitMessage(0);
+                   });
+  });
+  ASSERT_EQ(r.reason, headless::EndReason::kReturned) << r.message;
+  EXPECT_EQ(checked, 1);
+  EXPECT_GE(innerTicks, 3) << "the inner loop dispatched";
+  EXPECT_TRUE(heldDuringLoop) << "freed while the window procedure ran";
+  EXPECT_TRUE(freedAfterwards);
 }
 
 }  // namespace

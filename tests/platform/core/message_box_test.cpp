@@ -46,6 +46,38 @@ TEST_F(MessageBoxes, TheModalLoopKeepsDispatchingTicksWhileTheOwnerTakesNoInput)
   EXPECT_EQ(headless::Windows().size(), 1u);  // the box is gone
 }
 
+// Under an open box the owner takes no commands from its frame but one: the
+// window system may restore it (the box must be seen), but not minimise or
+// close it.
+TEST_F(MessageBoxes, TheOwnerTakesARestoreFromItsFrameButNotMinimiseOrClose) {
+  headless::Config config;
+  config.messageBoxDelayMs = 1000;
+  Start(config);
+  HWND hwnd = CreateLogged(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 20, 300, 300);
+  bool minimisedByFrame = true, closed = true, minimisedByProgram = false, restored = false;
+  headless::At(100, [&] { headless::FrameButton(hwnd, SC_MINIMIZE); });
+  headless::At(150, [&] { minimisedByFrame = IsIconic(hwnd) != FALSE; });
+  headless::At(200, [&] { headless::PressCloseBox(hwnd); });
+  headless::At(250, [&] {
+    closed = !IsWindow(hwnd) || CountOf(hwnd, WM_CLOSE) > 0;
+    ShowWindow(hwnd, SW_MINIMIZE);  // the program itself may
+    minimisedByProgram = IsIconic(hwnd) != FALSE;
+  });
+  headless::At(300, [&] { headless::FrameButton(hwnd, SC_RESTORE); });
+  headless::At(350, [&] { restored = !IsIconic(hwnd) && IsWindowVisible(hwnd); });
+  headless::RunResult r = headless::Run([&] {
+    MessageBoxA(hwnd, "Something failed\n", "Error", MB_ICONERROR);
+    return 0;
+  });
+  ASSERT_EQ(r.reason, headless::EndReason::kReturned) << r.message;
+  EXPECT_FALSE(minimisedByFrame);
+  EXPECT_FALSE(closed);
+  ASSERT_TRUE(minimisedByProgram);
+  EXPECT_TRUE(restored);
+  EXPECT_TRUE(IsWindow(hwnd));
+  EXPECT_EQ(CountOf(hwnd, WM_CLOSE), 0);
+}
+
 TEST_F(MessageBoxes, TheAnswerIsTheButtonPressed) {
   struct Case {
     UINT type;

@@ -10,17 +10,20 @@ int demoPaused = 0;
 namespace {
 
 const char* const kClassName = "DemoGL";
+const char* const kNoteClassName = "DemoNote";
 const UINT_PTR kTimerId = 1;
+const UINT_PTR kRestoreTimerId = 2;
 const UINT kTimerPeriodMs = 40;
 
 HDC demoDC = nullptr;
 HGLRC demoRC = nullptr;
+bool restoreArmed = false;
 
 void DrawScene(HWND hwnd) {
   RECT client;
   GetClientRect(hwnd, &client);
   glViewport(0, 0, client.right, client.bottom);
-  glClearColor(0.05f, 0.05f, 0.2f, 1.0f);
+  glClearColor(kDemoClear[0] / 255.0f, kDemoClear[1] / 255.0f, kDemoClear[2] / 255.0f, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT);
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
@@ -65,7 +68,19 @@ LRESULT CALLBACK DemoWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
       demoRC = wglCreateContext(demoDC);
       wglMakeCurrent(demoDC, demoRC);
       return 0;
+    case WM_SIZE:
+      if (wParam == SIZE_MINIMIZED && restoreArmed) {
+        restoreArmed = false;
+        SetTimer(hwnd, kRestoreTimerId, kDemoRestoreDelayMs, nullptr);
+      }
+      return 0;
     case WM_TIMER:
+      if (wParam == kRestoreTimerId) {
+        KillTimer(hwnd, kRestoreTimerId);
+        ShowWindow(hwnd, SW_RESTORE);
+        SetWindowTextA(hwnd, kDemoTitle);
+        return 0;
+      }
       if (!demoPaused && demoRC != nullptr) {
         ++demoStep;
         DrawScene(hwnd);
@@ -103,6 +118,10 @@ INT_PTR CALLBACK DemoPanelProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM) {
   switch (msg) {
     case WM_COMMAND:
       if (LOWORD(wParam) == kDemoPause) demoPaused = !demoPaused;
+      if (LOWORD(wParam) == kDemoRestoreLater) {
+        restoreArmed = true;
+        SetWindowTextA(GetParent(hwnd), kDemoArmedTitle);
+      }
       if (LOWORD(wParam) == kDemoRestart) {
         demoStep = 0;
         DrawScene(GetParent(hwnd));
@@ -124,6 +143,7 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int nShowCmd) {
   demoPaused = 0;
   demoDC = nullptr;
   demoRC = nullptr;
+  restoreArmed = false;
 
   WNDCLASSA wc = {};
   wc.style = CS_OWNDC | CS_HREDRAW | CS_VREDRAW;
@@ -134,13 +154,25 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE, LPSTR, int nShowCmd) {
   wc.hbrBackground = nullptr;
   wc.lpszClassName = kClassName;
   if (!RegisterClassA(&wc)) return 1;
+  // The note: a plain window that paints nothing but its class brush.
+  WNDCLASSA note = {};
+  note.lpfnWndProc = DefWindowProcA;
+  note.hInstance = hInstance;
+  note.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+  note.hbrBackground = CreateSolidBrush(RGB(200, 120, 40));
+  note.lpszClassName = kNoteClassName;
+  if (!RegisterClassA(&note)) return 1;
 
-  HWND hwnd = CreateWindowExA(0, kClassName, "Demo", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 40, 30, 320, 260,
+  HWND hwnd = CreateWindowExA(0, kClassName, kDemoTitle, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 40, 30, 320, 260,
                               nullptr, nullptr, hInstance, nullptr);
   if (hwnd == nullptr) return 1;
   ShowWindow(hwnd, nShowCmd);
   UpdateWindow(hwnd);
   CreateDialogParamA(hInstance, "DemoPanel", hwnd, DemoPanelProc, 0);
+  // Over the main window's lower right part, on top at the start.
+  HWND noteWindow = CreateWindowExA(0, kNoteClassName, kDemoNoteTitle, WS_OVERLAPPEDWINDOW, 260, 200, 240, 180,
+                                    nullptr, nullptr, hInstance, nullptr);
+  if (noteWindow != nullptr) ShowWindow(noteWindow, SW_SHOWNORMAL);
 
   MSG msg = {};
   while (GetMessageA(&msg, nullptr, 0, 0) > 0) {

@@ -13,15 +13,16 @@ layer_test::DialogSpec Panel() {
   d.x = 190;
   d.y = 10;
   d.cx = 90;
-  d.cy = 70;
+  d.cy = 88;
   d.caption = "Panel";
   d.pointSize = 8;
   d.typeface = "Arial";
   d.controls = {
       {WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 8, 8, 74, 14, kDemoPause, 0x0080, "Pause"},
       {WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 8, 26, 74, 14, kDemoRestart, 0x0080, "Restart"},
-      {WS_CHILD | WS_VISIBLE | SS_ICON, 8, 46, 20, 20, 0xFFFF, 0x0082, "", kDemoIcon},
-      {WS_CHILD | WS_VISIBLE | SS_LEFT, 34, 50, 50, 10, 0xFFFF, 0x0082, "Esc quits"},
+      {WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 8, 44, 74, 14, kDemoRestoreLater, 0x0080, "Restore later"},
+      {WS_CHILD | WS_VISIBLE | SS_ICON, 8, 64, 20, 20, 0xFFFF, 0x0082, "", kDemoIcon},
+      {WS_CHILD | WS_VISIBLE | SS_LEFT, 34, 68, 50, 10, 0xFFFF, 0x0082, "Esc quits"},
   };
   return d;
 }

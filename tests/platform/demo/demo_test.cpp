@@ -80,6 +80,31 @@ TEST(Demo, EveryRunGivesTheSameFrames) {
   EXPECT_FALSE(first.frames[1].rgb == first.frames[2].rgb);  // the picture moves
 }
 
+// "Restore later", then a minimise from the frame: the demo restores its
+// window itself half a second later, once.
+TEST(Demo, RestoresItselfAfterAMinimiseWhenAsked) {
+  headless::Reset();
+  HWND main = nullptr;
+  bool minimised = false, restored = false, minimisedAgain = false;
+  headless::At(100, [&] {
+    main = headless::FindWindowByClass("DemoGL");
+    headless::ClickControl(headless::FindWindowByTitle(kDemoPanelTitle), kDemoRestoreLater);
+  });
+  headless::At(200, [&] { headless::FrameButton(main, SC_MINIMIZE); });
+  headless::At(200 + kDemoRestoreDelayMs - 20, [&] { minimised = IsIconic(main) != FALSE; });
+  headless::At(200 + kDemoRestoreDelayMs + 20, [&] {
+    restored = !IsIconic(main) && IsWindowVisible(main);
+    headless::FrameButton(main, SC_MINIMIZE);
+  });
+  headless::At(300 + 2 * kDemoRestoreDelayMs, [&] { minimisedAgain = IsIconic(main) != FALSE; });
+  headless::StopAtTime(400 + 2 * kDemoRestoreDelayMs);
+  const headless::RunResult result = headless::RunWinMain(WinMain);
+  ASSERT_EQ(result.reason, headless::EndReason::kTimeLimit) << result.message;
+  EXPECT_TRUE(minimised);
+  EXPECT_TRUE(restored);
+  EXPECT_TRUE(minimisedAgain) << "armed once only";
+}
+
 TEST(Demo, WithoutAPixelFormatItSaysSoAndEnds) {
   headless::Config config;
   config.failSetPixelFormat = true;
