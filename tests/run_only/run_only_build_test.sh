@@ -51,11 +51,19 @@ case $hidden in
   *) echo "unknown package to hide: $hidden" >&2; exit 2 ;;
 esac
 
+# Every case configures the one folder afresh (a new cache) and builds it:
+# objects the previous case compiled with the same commands are reused, so
+# only the first case compiles the program. What the build writes is told
+# from what an earlier case left by a stamp taken before it starts.
 mkdir -p "$build"
+rm -f "$build/CMakeCache.txt"
 # shellcheck disable=SC2086  # LAUNCHERS: zero or more -D options
 "$cmake" "${initial[@]}" -S "$source" -B "$build" -G "$generator" \
   "${hide[@]}" $launchers >"$build/configure.log" 2>&1 ||
   { cat "$build/configure.log"; fail "configuring without $hidden failed"; finish; }
+for program in "${made[@]}"; do rm -f "${build:?}/$program"; done
+stamp=$build/before-build.stamp
+touch "$stamp"
 "$cmake" --build "$build" -j"${CMAKE_BUILD_PARALLEL_LEVEL:-2}" >"$build/build.log" 2>&1 ||
   { tail -n 60 "$build/build.log"; fail "building without $hidden failed"; finish; }
 
@@ -63,7 +71,8 @@ for program in "${made[@]}"; do
   [ -x "$build/$program" ] || fail "no $program in the $configuration build without $hidden"
 done
 for pattern in "${not_made[@]}"; do
-  ! compgen -G "$build/$pattern" >/dev/null || fail "the $configuration build without $hidden made $(compgen -G "$build/$pattern" | head -n 3)"
+  written=$(find "$build" -path "$build/$pattern" -type f -newer "$stamp" | head -n 3)
+  [ -z "$written" ] || fail "the $configuration build without $hidden made $written"
 done
 
 frames=$build/frames reference_frames=$build/reference-frames
