@@ -1,4 +1,4 @@
-#include "tests/x11/x11_session.h"
+#include "tests/platform/x11/x11_session.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
