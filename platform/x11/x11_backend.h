@@ -51,9 +51,9 @@ struct OffscreenBuffer {
 // The X side of one top-level window of the core.
 struct NativeWindow {
   HWND hwnd = nullptr;
-  ::Window frame = 0;    // the X top-level window: exactly the client area
+  ::Window clientWindow = 0;  // the X top-level window: exactly the client area
   ::Window parent = 0;   // its X parent (the root, or a window manager's frame)
-  ::Window glChild = 0;  // GLX formats: a child with the format's visual, filling the frame
+  ::Window glChild = 0;  // GLX formats: a child with the format's visual, filling the client window
   Colormap glColormap = 0;
   VisualID glVisual = 0;
   std::shared_ptr<OffscreenBuffer> offscreen;  // offscreen formats
@@ -65,7 +65,7 @@ struct NativeWindow {
   bool wmMinimizePending = false;  // the core was asked to follow the window manager's minimise
   bool lost = false;        // destroyed by another client: no more requests on it
   RECT client = {};         // the client area we last gave the X server (screen coordinates)
-  unsigned long configureSerial = 0;  // our latest configure request of the frame
+  unsigned long configureSerial = 0;  // our latest configure request of the client window
   unsigned long presentSerial = 0;    // the request after our latest full picture
 };
 
@@ -93,7 +93,9 @@ struct GlxContext : X11Context {
   bool DrawsOnWindow() const override { return true; }
 };
 
-struct OffscreenContext : X11Context {
+// Offscreen GL through EGL (layer::OffscreenGL), drawing into the window's
+// offscreen buffer, which is then put on the client window.
+struct EglContext : X11Context {
   std::unique_ptr<layer::OffscreenGL> gl;
   std::shared_ptr<OffscreenBuffer> bound;  // kept while bound, even past its window
   bool MakeCurrent(NativeWindow& w) override;
@@ -168,7 +170,7 @@ class X11Backend : public layer::Backend {
   NativeWindow* NativeOfX(::Window w, bool* isGlChild);
   void SetProperties(NativeWindow& w);
   void SetSizeHints(NativeWindow& w);
-  void PlaceFrame(NativeWindow& w);
+  void PlaceClientWindow(NativeWindow& w);
   void Restack();
   void Focus(NativeWindow& w);
   // Whether a window manager is running (EWMH: the root's check window
@@ -176,7 +178,7 @@ class X11Backend : public layer::Backend {
   // check window changes.
   bool WindowManagerRunning();
   // The X window of a top-level window of the core (none mapped yet).
-  void CreateFrame(NativeWindow& w, const layer::WindowInfo& info);
+  void CreateClientWindow(NativeWindow& w, const layer::WindowInfo& info);
 
   // Events (x11_events.cpp).
   // Handles every event already received or readable without blocking.

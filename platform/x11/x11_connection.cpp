@@ -223,7 +223,7 @@ X11Backend::~X11Backend() {
   if (current_ != nullptr) MakeCurrent(nullptr, nullptr);
   for (auto& entry : windows_) {
     NativeWindow& w = entry.second;
-    if (w.frame != 0 && !w.lost) XDestroyWindow(display_, w.frame);
+    if (w.clientWindow != 0 && !w.lost) XDestroyWindow(display_, w.clientWindow);
     if (w.glColormap != 0) XFreeColormap(display_, w.glColormap);
   }
   DropSharedImage();

@@ -199,7 +199,7 @@ void X11Backend::PresentCanvas(HWND root, const RECT& area) {
     layer::PresentRow(rgba.data(), static_cast<size_t>(width), ShownDepth(), nullptr, 0,
                       &rgb[static_cast<size_t>(y) * static_cast<size_t>(width) * 3]);
   }
-  PutRgb(w->frame, left, top, width, height, rgb.data(), static_cast<size_t>(width) * 3);
+  PutRgb(w->clientWindow, left, top, width, height, rgb.data(), static_cast<size_t>(width) * 3);
 }
 
 void X11Backend::PaintWindow(HWND hwnd, const RECT& clientArea) {
@@ -220,7 +220,7 @@ void X11Backend::FillClient(HWND hwnd, const RECT& clientArea, COLORREF colour) 
   if (w == nullptr || w->lost || w->glChild != 0) return;
   if (gc_ == nullptr) gc_ = XCreateGC(display_, root_, 0, nullptr);
   XSetForeground(display_, gc_, PixelFor(GetRValue(colour), GetGValue(colour), GetBValue(colour)));
-  XFillRectangle(display_, w->frame, gc_, clientArea.left, clientArea.top,
+  XFillRectangle(display_, w->clientWindow, gc_, clientArea.left, clientArea.top,
                  static_cast<unsigned>(std::max<LONG>(0, clientArea.right - clientArea.left)),
                  static_cast<unsigned>(std::max<LONG>(0, clientArea.bottom - clientArea.top)));
 }
