@@ -154,32 +154,19 @@ void HeadlessBackend::PaintWindow(HWND hwnd, const RECT& clientArea) {
 // screen's depth like a frame. The window realises no palette of its own, so
 // on a palette screen it shows in the default palette's colours.
 void HeadlessBackend::ShowCanvas(HWND root, const RECT& changed) {
-  cairo_surface_t* canvas = canvases_.Find(root);
-  if (canvas == nullptr) return;
-  const int width = cairo_image_surface_get_width(canvas);
-  const int height = cairo_image_surface_get_height(canvas);
+  int width = 0, height = 0;
+  if (!canvases_.CanvasSize(root, &width, &height)) return;
   Picture& p = screens_[root];
   if (p.width != width || p.height != height) {
     p = Picture{width, height, std::vector<uint8_t>(static_cast<size_t>(width) * static_cast<size_t>(height) * 3, 0)};
   }
-  const unsigned char* data = cairo_image_surface_get_data(canvas);
-  const int stride = cairo_image_surface_get_stride(canvas);
   const int left = std::max(0, static_cast<int>(changed.left));
   const int right = std::min(width, static_cast<int>(changed.right));
   if (right <= left) return;
   std::vector<uint8_t> rgba(static_cast<size_t>(right - left) * 4);
   for (int y = std::max(0, static_cast<int>(changed.top)); y < std::min(height, static_cast<int>(changed.bottom));
        ++y) {
-    const unsigned char* row = data + static_cast<size_t>(y) * static_cast<size_t>(stride);
-    for (int x = left; x < right; ++x) {
-      uint32_t pixel;  // 0x00RRGGBB
-      std::memcpy(&pixel, row + static_cast<size_t>(x) * 4, 4);
-      uint8_t* q = &rgba[static_cast<size_t>(x - left) * 4];
-      q[0] = static_cast<uint8_t>(pixel >> 16);
-      q[1] = static_cast<uint8_t>(pixel >> 8);
-      q[2] = static_cast<uint8_t>(pixel);
-      q[3] = 0xFF;
-    }
+    canvases_.ReadRow(root, left, y, right - left, rgba.data());
     layer::PresentRow(rgba.data(), static_cast<size_t>(right - left), config_.screenDepth, nullptr, 0,
                &p.rgb[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(left)) * 3]);
   }
