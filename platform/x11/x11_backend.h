@@ -3,8 +3,12 @@
 // 8-bit palette screen), input from X events, and the wait on the X connection.
 //
 // Every X11 type and call of the layer lives in this folder; all of the
-// back-end's state is the one X11Backend object (Xlib's error handlers, which
-// it calls with no context of ours, reach it through one pointer).
+// back-end's state is the one X11Backend object, the error trap included.
+// Two things live beside it, in x11_connection.cpp: the one pointer through
+// which Xlib's error handlers reach it (Xlib calls them with the display
+// alone, no context of ours), and the counter of repeated error lines, which
+// lives for the whole process because an error may still be reported while
+// the process ends, after the object is gone.
 #pragma once
 
 #include <GL/glx.h>
@@ -105,9 +109,6 @@ struct EglContext : X11Context {
   void ReadTarget() override;
 };
 
-// What the back-end knows of the X screen's colours: the visual's channel
-// layout on a true-colour screen, or the cells it got for each colour on a
-// palette screen.
 // A visual's channel: where its bits sit in a pixel.
 struct ChannelLayout {
   unsigned long mask = 0;
@@ -115,6 +116,9 @@ struct ChannelLayout {
   int bits = 0;
 };
 
+// What the back-end knows of the X screen's colours: the visual's channel
+// layout on a true-colour screen, or the cells it got for each colour on a
+// palette screen.
 struct ScreenColours {
   bool palette = false;  // PseudoColor (or another 8-bit visual with cells)
   ChannelLayout red, green, blue;
@@ -159,6 +163,10 @@ class X11Backend : public layer::Backend {
   // The display's name, as the user gave it (DISPLAY).
   const std::string& DisplayName() const { return displayName_; }
 
+  // Keeps a protocol error of this connection while the trap is set and
+  // the error is of a trapped request; false when it is to be reported.
+  bool KeepTrapped(Display* display, const XErrorEvent& error);
+
   // Why the program cannot draw on this display, in one line: it needs
   // offscreen GL here (no usable GLX, or a palette screen) and there is
   // none. Empty when it can draw.
@@ -173,9 +181,9 @@ class X11Backend : public layer::Backend {
   void PlaceClientWindow(NativeWindow& w);
   void Restack();
   void Focus(NativeWindow& w);
-  // Whether a window manager is running (EWMH: the root's check window
-  // names itself); the answer is kept until the root's property or the
-  // check window changes.
+  // Whether a window manager is running (EWMH _NET_SUPPORTING_WM_CHECK: the
+  // root's check window names itself); the answer is kept until the root's
+  // property or the check window changes.
   bool WindowManagerRunning();
   // The X window of a top-level window of the core (none mapped yet).
   void CreateClientWindow(NativeWindow& w, const layer::WindowInfo& info);
@@ -221,6 +229,15 @@ class X11Backend : public layer::Backend {
   // Makes the shared image (of at least this size); false when the server
   // refused to attach it (then shared memory is not tried again).
   bool MakeSharedImage(int width, int height);
+  // Protocol errors of the requests made while a trap is set are kept instead
+  // of reported (for requests that may fail for good reasons, such as MIT-SHM
+  // on a server that cannot share memory with us). Setting the trap first
+  // waits for the answers to every earlier request, so that their errors are
+  // reported as usual and never taken for those of the trapped requests.
+  void TrapErrors(bool on);
+  // How many trapped errors came from this request (-1: any major or minor code).
+  int TrappedErrors(int requestCode = -1, int minorCode = -1) const;
+
   // Colour cells of a palette screen for these colours (0xRRGGBB), asked
   // for in one round trip; FreeCells gives back every cell we were given.
   void AllocateCells(const std::vector<uint32_t>& keys);
@@ -241,6 +258,13 @@ class X11Backend : public layer::Backend {
   GC gc_ = nullptr;  // for puts and plain fills
   SharedImage shared_;
   std::vector<uint8_t> presented_;  // the picture being put, as the screen shows it
+  // The error trap: errors of requests from trapFrom_ on are kept, not reported.
+  struct TrappedError {
+    int request, minor;
+  };
+  bool trapping_ = false;
+  unsigned long trapFrom_ = 0;
+  std::vector<TrappedError> trapped_;
 
   // Windows and what is drawn in them.
   std::map<HWND, NativeWindow> windows_;
@@ -270,15 +294,6 @@ class X11Backend : public layer::Backend {
   X11Context* current_ = nullptr;
   HWND currentWindow_ = nullptr;
 };
-
-// Protocol errors of the requests made while a trap is set are kept instead
-// of reported (for requests that may fail for good reasons, such as MIT-SHM
-// on a server that cannot share memory with us). Setting the trap first
-// waits for the answers to every earlier request, so that their errors are
-// reported as usual and never taken for those of the trapped requests.
-void TrapErrors(Display* display, bool on);
-// How many trapped errors came from this request (-1: any major or minor code).
-int TrappedErrors(int requestCode = -1, int minorCode = -1);
 
 // Says lines on a stream, the same line again only as a count: the first
 // time in full, then how often it came, at 10, 100, 1000... repeats and once

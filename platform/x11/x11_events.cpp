@@ -1,9 +1,13 @@
 // X events into the core's input: exposure, geometry, minimising, keys, the
 // mouse button, the close box, focus, colormap focus and windows destroyed
 // by other clients. Events that other clients send (window managers,
-// automation tools) are taken like the server's own, except those only the
-// server can truly report (a window's structure and colormap); whatever
-// they carry, the core only ever sees input it understands.
+// automation tools) count where they carry what a client may tell: keys,
+// clicks, the close box, and a window manager's word on where a window is.
+// What only the server can truly report is taken from the server alone: sent
+// notifications of a window's mapping, parent, destruction and colormap are
+// ignored, a sent configure notification moves a window but never sizes it,
+// and a sent click gives no keyboard focus. Whatever they carry, the core
+// only ever sees input it understands.
 #include <X11/Xatom.h>
 #include <X11/keysym.h>
 
@@ -194,7 +198,8 @@ void X11Backend::HandleConfigure(NativeWindow& w, const XConfigureEvent& event) 
   const RECT& c = info.clientRect;
   const RECT& outer = info.windowRect;
   // A size comes only from the server's own notifications: window managers
-  // send ones of their own (ICCCM) only to tell a reparented window where it is.
+  // send ones of their own only to tell a reparented window where it is on
+  // the root (ICCCM 4.1.5, Configuring the Window).
   if (!event.send_event && (event.width != c.right - c.left || event.height != c.bottom - c.top)) {
     if (info.style & WS_THICKFRAME) {
       // A sizing frame: the core (and the program) hear of the new size.
@@ -223,7 +228,7 @@ void X11Backend::HandleConfigure(NativeWindow& w, const XConfigureEvent& event) 
     }
   }
   // Root coordinates: in the server's own notifications while the window is
-  // a child of the root, else in those its window manager sends.
+  // a child of the root, else in those its window manager sends (ICCCM 4.1.5).
   const bool rootCoordinates = w.parent == root_ ? !event.send_event : event.send_event;
   if (rootCoordinates && layer::GetWindowInfo(w.hwnd, &info) &&
       (event.x != info.clientRect.left || event.y != info.clientRect.top)) {
@@ -239,8 +244,9 @@ void X11Backend::HandleConfigure(NativeWindow& w, const XConfigureEvent& event) 
 void X11Backend::HandleProperty(NativeWindow& w, const XPropertyEvent& event) {
   if (event.atom != atoms_.wmState && event.atom != atoms_.netWmState) return;
   // WM_STATE says whether the window manager shows the window or keeps it
-  // as an icon; _NET_WM_STATE_HIDDEN counts only where there is no WM_STATE
-  // (it also changes for other reasons, e.g. as focus moves).
+  // as an icon (ICCCM 4.1.3.1, WM_STATE Property); _NET_WM_STATE_HIDDEN
+  // (EWMH _NET_WM_STATE) counts only where there is no WM_STATE (it also
+  // changes for other reasons, e.g. as focus moves).
   bool iconic = false;
   const long state = WmState(display_, w.clientWindow, atoms_.wmState);
   if (state == kIconicState || state == kNormalState) {

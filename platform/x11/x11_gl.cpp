@@ -1,7 +1,8 @@
 // OpenGL on X: the pixel formats the screen's GLX visuals offer, a child
 // window with the chosen visual for the client area, GLX contexts and buffer
 // swaps; and where there is no usable GLX or the screen is an 8-bit palette
-// screen, offscreen GL at the client size, shown with XPutImage.
+// screen, offscreen GL at the client size, put on the window as an image
+// (PutRgb).
 #include <GL/gl.h>
 
 #include <algorithm>

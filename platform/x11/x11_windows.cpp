@@ -203,16 +203,17 @@ bool X11Backend::WindowManagerRunning() {
   if (wmKnown_) return wmRunning_;
   // Changes of the root's property, and of the check window, make us ask again.
   if (wmCheck_ == 0) XSelectInput(display_, root_, PropertyChangeMask);
-  TrapErrors(display_, true);  // the check window of a window manager that died may be gone
+  TrapErrors(true);  // the check window of a window manager that died may be gone
   if (wmCheck_ != 0) XSelectInput(display_, wmCheck_, NoEventMask);
   const ::Window check = CheckWindowOf(display_, root_, atoms_.netSupportingWmCheck);
   if (check != 0) XSelectInput(display_, check, PropertyChangeMask | StructureNotifyMask);
   // A window manager that is running keeps the window, naming itself on it
-  // too; the root's property alone outlives one that was killed.
+  // too (EWMH _NET_SUPPORTING_WM_CHECK); the root's property alone outlives
+  // one that was killed.
   const ::Window self = check != 0 ? CheckWindowOf(display_, check, atoms_.netSupportingWmCheck) : 0;
   XSync(display_, False);
   const bool gone = TrappedErrors() > 0;
-  TrapErrors(display_, false);
+  TrapErrors(false);
   wmCheck_ = check != 0 && !gone ? check : 0;
   wmRunning_ = check != 0 && !gone && self == check;
   wmKnown_ = true;
@@ -228,7 +229,8 @@ void X11Backend::Focus(NativeWindow& w) {
     // it again would reach it after whatever the user did next, and undo a
     // minimise that came right after the click.
     if (clicked_) return;
-    // A window manager decides focus; ask it as a program asks (source: application).
+    // A window manager decides focus; ask it as a program asks (EWMH
+    // _NET_ACTIVE_WINDOW, source indication 1: an application).
     XEvent event{};
     event.xclient.type = ClientMessage;
     event.xclient.window = w.clientWindow;
@@ -273,6 +275,8 @@ void X11Backend::WindowChanged(HWND hwnd, unsigned changes) {
       if (info.minimized && w->wmMinimizePending) {
         w->wmMinimizePending = false;  // the window manager's own minimise, followed
       } else if (info.minimized && !w->iconic) {
+        // Asks the window manager to iconify it with WM_CHANGE_STATE (ICCCM
+        // 4.1.4, Changing Window State).
         XIconifyWindow(display_, w->clientWindow, screen_);
       } else if (!info.minimized && w->iconic) {
         w->iconic = false;
