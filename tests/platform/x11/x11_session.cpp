@@ -29,7 +29,6 @@ int IgnoreProtocolError(Display*, XErrorEvent*) { return 0; }
 
 std::string NameOf(const std::string& setting) { return setting.substr(0, setting.find('=')); }
 
-
 }  // namespace
 
 std::string TempPath(const char* stem) {
