@@ -1,4 +1,4 @@
-// The headless back-end: virtual clock and wait, offscreen GL surfaces and
+// The headless back-end: virtual clock and wait, offscreen GL buffers and
 // contexts, presenting, and the answers to message boxes.
 #include "platform/headless/headless_backend.h"
 
@@ -99,25 +99,25 @@ void HeadlessBackend::RunDueScript() {
 
 void HeadlessBackend::WindowChanged(HWND hwnd, unsigned changes) {
   if (changes & layer::kChangedSize) {
-    ResizeSurface(hwnd);
+    ResizeBuffer(hwnd);
     ResizeScreen(hwnd);
   }
 }
 
 void HeadlessBackend::WindowDestroyed(HWND hwnd) {
   // A context still bound keeps the buffer alive until it is released.
-  surfaces_.erase(hwnd);
+  buffers_.erase(hwnd);
   canvases_.Drop(hwnd);
 }
 
-void HeadlessBackend::ResizeSurface(HWND hwnd) {
-  auto it = surfaces_.find(hwnd);
-  if (it == surfaces_.end()) return;
+void HeadlessBackend::ResizeBuffer(HWND hwnd) {
+  auto it = buffers_.find(hwnd);
+  if (it == buffers_.end()) return;
   layer::WindowInfo info;
   if (!layer::GetWindowInfo(hwnd, &info) || info.minimized) return;
   const int width = std::max(1, static_cast<int>(info.clientRect.right - info.clientRect.left));
   const int height = std::max(1, static_cast<int>(info.clientRect.bottom - info.clientRect.top));
-  Surface& s = *it->second;
+  OffscreenBuffer& s = *it->second;
   if (s.width == width && s.height == height) return;
   s.width = width;
   s.height = height;
@@ -154,32 +154,19 @@ void HeadlessBackend::PaintWindow(HWND hwnd, const RECT& clientArea) {
 // screen's depth like a frame. The window realises no palette of its own, so
 // on a palette screen it shows in the default palette's colours.
 void HeadlessBackend::ShowCanvas(HWND root, const RECT& changed) {
-  cairo_surface_t* canvas = canvases_.Find(root);
-  if (canvas == nullptr) return;
-  const int width = cairo_image_surface_get_width(canvas);
-  const int height = cairo_image_surface_get_height(canvas);
+  int width = 0, height = 0;
+  if (!canvases_.CanvasSize(root, &width, &height)) return;
   Picture& p = screens_[root];
   if (p.width != width || p.height != height) {
     p = Picture{width, height, std::vector<uint8_t>(static_cast<size_t>(width) * static_cast<size_t>(height) * 3, 0)};
   }
-  const unsigned char* data = cairo_image_surface_get_data(canvas);
-  const int stride = cairo_image_surface_get_stride(canvas);
   const int left = std::max(0, static_cast<int>(changed.left));
   const int right = std::min(width, static_cast<int>(changed.right));
   if (right <= left) return;
   std::vector<uint8_t> rgba(static_cast<size_t>(right - left) * 4);
   for (int y = std::max(0, static_cast<int>(changed.top)); y < std::min(height, static_cast<int>(changed.bottom));
        ++y) {
-    const unsigned char* row = data + static_cast<size_t>(y) * static_cast<size_t>(stride);
-    for (int x = left; x < right; ++x) {
-      uint32_t pixel;  // 0x00RRGGBB
-      std::memcpy(&pixel, row + static_cast<size_t>(x) * 4, 4);
-      uint8_t* q = &rgba[static_cast<size_t>(x - left) * 4];
-      q[0] = static_cast<uint8_t>(pixel >> 16);
-      q[1] = static_cast<uint8_t>(pixel >> 8);
-      q[2] = static_cast<uint8_t>(pixel);
-      q[3] = 0xFF;
-    }
+    canvases_.ReadRow(root, left, y, right - left, rgba.data());
     layer::PresentRow(rgba.data(), static_cast<size_t>(right - left), config_.screenDepth, nullptr, 0,
                &p.rgb[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(left)) * 3]);
   }
@@ -247,32 +234,32 @@ int HeadlessBackend::ChoosePixelFormat(const PIXELFORMATDESCRIPTOR& request) {
 
 bool HeadlessBackend::SetPixelFormat(HWND hwnd, int /*index*/, const PIXELFORMATDESCRIPTOR& format) {
   if (config_.failSetPixelFormat) return false;
-  auto surface = std::make_shared<Surface>();
-  surface->format = format;
-  surface->width = 0;  // sized just below
-  surfaces_[hwnd] = surface;
+  auto buffer = std::make_shared<OffscreenBuffer>();
+  buffer->format = format;
+  buffer->width = 0;  // sized just below
+  buffers_[hwnd] = buffer;
   layer::WindowInfo info;
   if (layer::GetWindowInfo(hwnd, &info)) {
-    surface->width = std::max(1, static_cast<int>(info.clientRect.right - info.clientRect.left));
-    surface->height = std::max(1, static_cast<int>(info.clientRect.bottom - info.clientRect.top));
+    buffer->width = std::max(1, static_cast<int>(info.clientRect.right - info.clientRect.left));
+    buffer->height = std::max(1, static_cast<int>(info.clientRect.bottom - info.clientRect.top));
   }
-  surface->rgba.assign(static_cast<size_t>(surface->width) * static_cast<size_t>(surface->height) * 4, 0);
+  buffer->rgba.assign(static_cast<size_t>(buffer->width) * static_cast<size_t>(buffer->height) * 4, 0);
   return true;
 }
 
 std::unique_ptr<layer::BackendContext> HeadlessBackend::CreateContext(HWND hwnd, const PIXELFORMATDESCRIPTOR& format) {
   if (config_.failCreateContext) return nullptr;
   if (format.iPixelType != PFD_TYPE_RGBA) return nullptr;  // no colour-index rendering offscreen
-  if (surfaces_.find(hwnd) == surfaces_.end()) return nullptr;
+  if (buffers_.find(hwnd) == buffers_.end()) return nullptr;
   auto context = std::make_unique<OffscreenContext>();
   context->gl = layer::OffscreenGL::Create(format);
   if (context->gl == nullptr) return nullptr;
   return context;
 }
 
-void HeadlessBackend::Bind(OffscreenContext* context, const std::shared_ptr<Surface>& surface) {
-  if (!context->gl->MakeCurrent(surface->width, surface->height)) End(EndReason::kGlFailed, context->gl->Problem());
-  context->bound = surface;
+void HeadlessBackend::Bind(OffscreenContext* context, const std::shared_ptr<OffscreenBuffer>& buffer) {
+  if (!context->gl->MakeCurrent(buffer->width, buffer->height)) End(EndReason::kGlFailed, context->gl->Problem());
+  context->bound = buffer;
   current_ = context;
 }
 
@@ -285,8 +272,8 @@ bool HeadlessBackend::MakeCurrent(HWND hwnd, layer::BackendContext* context) {
     current_ = nullptr;
     return true;
   }
-  auto it = surfaces_.find(hwnd);
-  if (it == surfaces_.end()) return false;
+  auto it = buffers_.find(hwnd);
+  if (it == buffers_.end()) return false;
   auto* offscreen = static_cast<OffscreenContext*>(context);
   Bind(offscreen, it->second);
   return current_ == offscreen;
@@ -300,9 +287,9 @@ void HeadlessBackend::ContextDeleted(layer::BackendContext* context) {
 }
 
 bool HeadlessBackend::SwapBuffers(HWND hwnd, const PALETTEENTRY* palette, int paletteSize) {
-  auto it = surfaces_.find(hwnd);
-  if (it == surfaces_.end()) return false;
-  Surface& s = *it->second;
+  auto it = buffers_.find(hwnd);
+  if (it == buffers_.end()) return false;
+  OffscreenBuffer& s = *it->second;
   if (current_ != nullptr && current_->bound == it->second) current_->gl->ReadPixels(s.rgba.data());
   Frame frame;
   frame.window = hwnd;

@@ -20,7 +20,7 @@ struct RunEnd {
 };
 
 // A window's picture as last drawn: RGBA, bottom row first, as OpenGL reads it.
-struct Surface {
+struct OffscreenBuffer {
   int width = 1, height = 1;
   std::vector<uint8_t> rgba;
   PIXELFORMATDESCRIPTOR format = {};
@@ -28,7 +28,7 @@ struct Surface {
 
 struct OffscreenContext : layer::BackendContext {
   std::unique_ptr<layer::OffscreenGL> gl;
-  std::shared_ptr<Surface> bound;  // kept alive while bound, even past its window
+  std::shared_ptr<OffscreenBuffer> bound;  // kept alive while bound, even past its window
 };
 
 struct ScriptItem {
@@ -93,7 +93,7 @@ class HeadlessBackend : public layer::Backend {
   int stopAfterSwaps_ = -1;
   int64_t stopAtMs_ = -1;
   std::vector<std::function<bool()>> stopConditions_;
-  std::map<HWND, std::shared_ptr<Surface>> surfaces_;
+  std::map<HWND, std::shared_ptr<OffscreenBuffer>> buffers_;
   std::map<HWND, Frame> lastFrames_;
   std::map<HWND, int> swapCounts_;
   std::map<HWND, Picture> screens_;
@@ -103,10 +103,10 @@ class HeadlessBackend : public layer::Backend {
   OffscreenContext* current_ = nullptr;
 
  private:
-  void Bind(OffscreenContext* context, const std::shared_ptr<Surface>& surface);
+  void Bind(OffscreenContext* context, const std::shared_ptr<OffscreenBuffer>& buffer);
   // Runs the scripted events due by now, earliest first.
   void RunDueScript();
-  void ResizeSurface(HWND hwnd);
+  void ResizeBuffer(HWND hwnd);
   void ResizeScreen(HWND hwnd);
   void ShowCanvas(HWND root, const RECT& changed);
 };

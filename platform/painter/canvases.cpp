@@ -1,7 +1,11 @@
 #include "platform/painter/painter.h"
 
+#include <cairo.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <map>
 
 #include "platform/core/window_queries.h"
 #include "platform/painter/compose.h"
@@ -29,8 +33,22 @@ RECT Clip(const RECT& r, int width, int height) {
 
 }  // namespace
 
+// An RGB24 cairo image surface (32 bits a pixel, 0x00RRGGBB in native byte
+// order) and what the window's background is.
+struct Canvases::Canvas {
+  cairo_surface_t* surface = nullptr;  // null while none could be made
+  COLORREF background = 0;
+  int failedWidth = 0, failedHeight = 0;  // the size no surface could be made at (said once)
+};
+
+struct Canvases::State {
+  std::map<HWND, Canvas> canvases;
+};
+
+Canvases::Canvases() : state_(std::make_unique<State>()) {}
+
 Canvases::~Canvases() {
-  for (auto& entry : canvases_) cairo_surface_destroy(entry.second.surface);
+  for (auto& entry : state_->canvases) cairo_surface_destroy(entry.second.surface);
 }
 
 bool Canvases::Paint(HWND hwnd, const RECT& area, HWND* root, RECT* changed) {
@@ -41,16 +59,34 @@ bool Canvases::Fill(HWND hwnd, const RECT& area, COLORREF colour, HWND* root, RE
   return Repaint(hwnd, area, &colour, root, changed);
 }
 
-cairo_surface_t* Canvases::Find(HWND root) const {
-  auto it = canvases_.find(root);
-  return it == canvases_.end() ? nullptr : it->second.surface;
+bool Canvases::CanvasSize(HWND root, int* width, int* height) const {
+  auto it = state_->canvases.find(root);
+  if (it == state_->canvases.end() || it->second.surface == nullptr) return false;
+  *width = cairo_image_surface_get_width(it->second.surface);
+  *height = cairo_image_surface_get_height(it->second.surface);
+  return true;
+}
+
+void Canvases::ReadRow(HWND root, int x, int y, int width, uint8_t* rgba) const {
+  cairo_surface_t* surface = state_->canvases.at(root).surface;
+  const unsigned char* row = cairo_image_surface_get_data(surface) +
+                             static_cast<size_t>(y) * static_cast<size_t>(cairo_image_surface_get_stride(surface));
+  for (int i = 0; i < width; ++i) {
+    uint32_t pixel;  // 0x00RRGGBB
+    std::memcpy(&pixel, row + static_cast<size_t>(x + i) * 4, 4);
+    uint8_t* q = rgba + static_cast<size_t>(i) * 4;
+    q[0] = static_cast<uint8_t>(pixel >> 16);
+    q[1] = static_cast<uint8_t>(pixel >> 8);
+    q[2] = static_cast<uint8_t>(pixel);
+    q[3] = 0xFF;
+  }
 }
 
 void Canvases::Drop(HWND root) {
-  auto it = canvases_.find(root);
-  if (it == canvases_.end()) return;
+  auto it = state_->canvases.find(root);
+  if (it == state_->canvases.end()) return;
   cairo_surface_destroy(it->second.surface);
-  canvases_.erase(it);
+  state_->canvases.erase(it);
 }
 
 bool Canvases::Repaint(HWND hwnd, const RECT& area, const COLORREF* background, HWND* root, RECT* changed) {
@@ -61,8 +97,8 @@ bool Canvases::Repaint(HWND hwnd, const RECT& area, const COLORREF* background, 
   const int width = std::max(1, Width(topInfo.clientRect));
   const int height = std::max(1, Height(topInfo.clientRect));
 
-  auto it = canvases_.find(top);
-  if (it == canvases_.end()) it = canvases_.emplace(top, Canvas{nullptr, ButtonFace()}).first;
+  auto it = state_->canvases.find(top);
+  if (it == state_->canvases.end()) it = state_->canvases.emplace(top, Canvas{nullptr, ButtonFace()}).first;
   Canvas& canvas = it->second;
   if (background != nullptr && hwnd == top) canvas.background = *background & 0xFFFFFF;
   // The area in the top-level window's client coordinates.

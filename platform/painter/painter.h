@@ -5,14 +5,12 @@
 //
 // A back-end keeps one Canvases. Its PaintWindow and FillClient go to Paint
 // and Fill; when they return true, the back-end shows the `changed` part of
-// Find(root) in the root's client area. Each canvas is an RGB24 cairo image
-// surface (CAIRO_FORMAT_RGB24: 32 bits a pixel, 0x00RRGGBB in native byte
-// order) of the top-level window's client size.
+// the root's canvas in the root's client area, reading it a row at a time as
+// RGBA. Each canvas is a picture of the top-level window's client size.
 #pragma once
 
-#include <cairo.h>
-
-#include <map>
+#include <cstdint>
+#include <memory>
 
 #include "platform/win32.h"
 
@@ -20,7 +18,7 @@ namespace painter {
 
 class Canvases {
  public:
-  Canvases() = default;
+  Canvases();
   ~Canvases();
   Canvases(const Canvases&) = delete;
   Canvases& operator=(const Canvases&) = delete;
@@ -43,19 +41,23 @@ class Canvases {
   // (until then the button face).
   bool Fill(HWND hwnd, const RECT& area, COLORREF colour, HWND* root, RECT* changed);
 
-  cairo_surface_t* Find(HWND root) const;  // null when none
-  void Drop(HWND root);                    // the window was destroyed
+  // The size of root's canvas; false when it has none (a window the layer
+  // does not draw, one not painted yet, or one whose canvas could not be made).
+  bool CanvasSize(HWND root, int* width, int* height) const;
+  // `width` pixels of row `y` of root's canvas from column `x`, as RGBA (4
+  // bytes a pixel, alpha 0xFF), into `rgba`. The canvas exists and the
+  // pixels lie on it.
+  void ReadRow(HWND root, int x, int y, int width, uint8_t* rgba) const;
+
+  void Drop(HWND root);  // the window was destroyed
 
  private:
-  struct Canvas {
-    cairo_surface_t* surface = nullptr;  // null while none could be made
-    COLORREF background = 0;
-    int failedWidth = 0, failedHeight = 0;  // the size no surface could be made at (said once)
-  };
+  struct Canvas;
+  struct State;
 
   bool Repaint(HWND hwnd, const RECT& area, const COLORREF* background, HWND* root, RECT* changed);
 
-  std::map<HWND, Canvas> canvases_;
+  std::unique_ptr<State> state_;
 };
 
 }  // namespace painter

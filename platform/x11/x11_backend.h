@@ -3,8 +3,12 @@
 // 8-bit palette screen), input from X events, and the wait on the X connection.
 //
 // Every X11 type and call of the layer lives in this folder; all of the
-// back-end's state is the one X11Backend object (Xlib's error handlers, which
-// it calls with no context of ours, reach it through one pointer).
+// back-end's state is the one X11Backend object, the error trap included.
+// Two things live beside it, in x11_connection.cpp: the one pointer through
+// which Xlib's error handlers reach it (Xlib calls them with the display
+// alone, no context of ours), and the counter of repeated error lines, which
+// lives for the whole process because an error may still be reported while
+// the process ends, after the object is gone.
 #pragma once
 
 #include <GL/glx.h>
@@ -51,9 +55,9 @@ struct OffscreenBuffer {
 // The X side of one top-level window of the core.
 struct NativeWindow {
   HWND hwnd = nullptr;
-  ::Window frame = 0;    // the X top-level window: exactly the client area
+  ::Window clientWindow = 0;  // the X top-level window: exactly the client area
   ::Window parent = 0;   // its X parent (the root, or a window manager's frame)
-  ::Window glChild = 0;  // GLX formats: a child with the format's visual, filling the frame
+  ::Window glChild = 0;  // GLX formats: a child with the format's visual, filling the client window
   Colormap glColormap = 0;
   VisualID glVisual = 0;
   std::shared_ptr<OffscreenBuffer> offscreen;  // offscreen formats
@@ -65,7 +69,7 @@ struct NativeWindow {
   bool wmMinimizePending = false;  // the core was asked to follow the window manager's minimise
   bool lost = false;        // destroyed by another client: no more requests on it
   RECT client = {};         // the client area we last gave the X server (screen coordinates)
-  unsigned long configureSerial = 0;  // our latest configure request of the frame
+  unsigned long configureSerial = 0;  // our latest configure request of the client window
   unsigned long presentSerial = 0;    // the request after our latest full picture
 };
 
@@ -93,7 +97,9 @@ struct GlxContext : X11Context {
   bool DrawsOnWindow() const override { return true; }
 };
 
-struct OffscreenContext : X11Context {
+// Offscreen GL through EGL (layer::OffscreenGL), drawing into the window's
+// offscreen buffer, which is then put on the client window.
+struct EglContext : X11Context {
   std::unique_ptr<layer::OffscreenGL> gl;
   std::shared_ptr<OffscreenBuffer> bound;  // kept while bound, even past its window
   bool MakeCurrent(NativeWindow& w) override;
@@ -103,9 +109,6 @@ struct OffscreenContext : X11Context {
   void ReadTarget() override;
 };
 
-// What the back-end knows of the X screen's colours: the visual's channel
-// layout on a true-colour screen, or the cells it got for each colour on a
-// palette screen.
 // A visual's channel: where its bits sit in a pixel.
 struct ChannelLayout {
   unsigned long mask = 0;
@@ -113,6 +116,9 @@ struct ChannelLayout {
   int bits = 0;
 };
 
+// What the back-end knows of the X screen's colours: the visual's channel
+// layout on a true-colour screen, or the cells it got for each colour on a
+// palette screen.
 struct ScreenColours {
   bool palette = false;  // PseudoColor (or another 8-bit visual with cells)
   ChannelLayout red, green, blue;
@@ -157,6 +163,10 @@ class X11Backend : public layer::Backend {
   // The display's name, as the user gave it (DISPLAY).
   const std::string& DisplayName() const { return displayName_; }
 
+  // Keeps a protocol error of this connection while the trap is set and
+  // the error is of a trapped request; false when it is to be reported.
+  bool KeepTrapped(Display* display, const XErrorEvent& error);
+
   // Why the program cannot draw on this display, in one line: it needs
   // offscreen GL here (no usable GLX, or a palette screen) and there is
   // none. Empty when it can draw.
@@ -168,15 +178,15 @@ class X11Backend : public layer::Backend {
   NativeWindow* NativeOfX(::Window w, bool* isGlChild);
   void SetProperties(NativeWindow& w);
   void SetSizeHints(NativeWindow& w);
-  void PlaceFrame(NativeWindow& w);
+  void PlaceClientWindow(NativeWindow& w);
   void Restack();
   void Focus(NativeWindow& w);
-  // Whether a window manager is running (EWMH: the root's check window
-  // names itself); the answer is kept until the root's property or the
-  // check window changes.
+  // Whether a window manager is running (EWMH _NET_SUPPORTING_WM_CHECK: the
+  // root's check window names itself); the answer is kept until the root's
+  // property or the check window changes.
   bool WindowManagerRunning();
   // The X window of a top-level window of the core (none mapped yet).
-  void CreateFrame(NativeWindow& w, const layer::WindowInfo& info);
+  void CreateClientWindow(NativeWindow& w, const layer::WindowInfo& info);
 
   // Events (x11_events.cpp).
   // Handles every event already received or readable without blocking.
@@ -219,6 +229,15 @@ class X11Backend : public layer::Backend {
   // Makes the shared image (of at least this size); false when the server
   // refused to attach it (then shared memory is not tried again).
   bool MakeSharedImage(int width, int height);
+  // Protocol errors of the requests made while a trap is set are kept instead
+  // of reported (for requests that may fail for good reasons, such as MIT-SHM
+  // on a server that cannot share memory with us). Setting the trap first
+  // waits for the answers to every earlier request, so that their errors are
+  // reported as usual and never taken for those of the trapped requests.
+  void TrapErrors(bool on);
+  // How many trapped errors came from this request (-1: any major or minor code).
+  int TrappedErrors(int requestCode = -1, int minorCode = -1) const;
+
   // Colour cells of a palette screen for these colours (0xRRGGBB), asked
   // for in one round trip; FreeCells gives back every cell we were given.
   void AllocateCells(const std::vector<uint32_t>& keys);
@@ -239,6 +258,13 @@ class X11Backend : public layer::Backend {
   GC gc_ = nullptr;  // for puts and plain fills
   SharedImage shared_;
   std::vector<uint8_t> presented_;  // the picture being put, as the screen shows it
+  // The error trap: errors of requests from trapFrom_ on are kept, not reported.
+  struct TrappedError {
+    int request, minor;
+  };
+  bool trapping_ = false;
+  unsigned long trapFrom_ = 0;
+  std::vector<TrappedError> trapped_;
 
   // Windows and what is drawn in them.
   std::map<HWND, NativeWindow> windows_;
@@ -268,15 +294,6 @@ class X11Backend : public layer::Backend {
   X11Context* current_ = nullptr;
   HWND currentWindow_ = nullptr;
 };
-
-// Protocol errors of the requests made while a trap is set are kept instead
-// of reported (for requests that may fail for good reasons, such as MIT-SHM
-// on a server that cannot share memory with us). Setting the trap first
-// waits for the answers to every earlier request, so that their errors are
-// reported as usual and never taken for those of the trapped requests.
-void TrapErrors(Display* display, bool on);
-// How many trapped errors came from this request (-1: any major or minor code).
-int TrappedErrors(int requestCode = -1, int minorCode = -1);
 
 // Says lines on a stream, the same line again only as a count: the first
 // time in full, then how often it came, at 10, 100, 1000... repeats and once

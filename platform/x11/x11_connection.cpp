@@ -19,16 +19,9 @@ namespace {
 
 constexpr int kOwnMappingFromBytes = 256 * 1024;
 
+// Xlib calls its error handlers with the display alone, no context of ours:
+// they reach the back-end through this pointer.
 X11Backend* theBackend = nullptr;
-
-// The trap: errors of requests from `trapFrom` on are kept, not reported.
-bool trapping = false;
-Display* trapDisplay = nullptr;
-unsigned long trapFrom = 0;
-struct TrappedError {
-  int request, minor;
-};
-std::vector<TrappedError> trapped;
 
 RepeatedLines& ErrorLines() {
   // Never destroyed: an error may still be reported while the process ends.
@@ -41,10 +34,7 @@ RepeatedLines& ErrorLines() {
 // program goes on. The same error over and over (each frame's request on a
 // window that is gone) is counted rather than said again.
 int ReportProtocolError(Display* display, XErrorEvent* error) {
-  if (trapping && display == trapDisplay && error->serial >= trapFrom) {
-    trapped.push_back(TrappedError{error->request_code, error->minor_code});
-    return 0;
-  }
+  if (theBackend != nullptr && theBackend->KeepTrapped(display, *error)) return 0;
   char text[160] = "";
   XGetErrorText(display, error->error_code, text, sizeof text);
   char line[320] = "";
@@ -145,19 +135,24 @@ ChannelLayout LayoutOf(unsigned long mask) {
 
 }  // namespace
 
-void TrapErrors(Display* display, bool on) {
+void X11Backend::TrapErrors(bool on) {
   if (on) {
-    XSync(display, False);  // earlier requests' errors are reported, not trapped
-    trapDisplay = display;
-    trapFrom = NextRequest(display);
-    trapped.clear();
+    XSync(display_, False);  // earlier requests' errors are reported, not trapped
+    trapFrom_ = NextRequest(display_);
+    trapped_.clear();
   }
-  trapping = on;
+  trapping_ = on;
 }
 
-int TrappedErrors(int requestCode, int minorCode) {
+bool X11Backend::KeepTrapped(Display* display, const XErrorEvent& error) {
+  if (!trapping_ || display != display_ || error.serial < trapFrom_) return false;
+  trapped_.push_back(TrappedError{error.request_code, error.minor_code});
+  return true;
+}
+
+int X11Backend::TrappedErrors(int requestCode, int minorCode) const {
   int count = 0;
-  for (const TrappedError& e : trapped) {
+  for (const TrappedError& e : trapped_) {
     if ((requestCode < 0 || e.request == requestCode) && (minorCode < 0 || e.minor == minorCode)) ++count;
   }
   return count;
@@ -223,7 +218,7 @@ X11Backend::~X11Backend() {
   if (current_ != nullptr) MakeCurrent(nullptr, nullptr);
   for (auto& entry : windows_) {
     NativeWindow& w = entry.second;
-    if (w.frame != 0 && !w.lost) XDestroyWindow(display_, w.frame);
+    if (w.clientWindow != 0 && !w.lost) XDestroyWindow(display_, w.clientWindow);
     if (w.glColormap != 0) XFreeColormap(display_, w.glColormap);
   }
   DropSharedImage();
@@ -231,10 +226,10 @@ X11Backend::~X11Backend() {
   // The connection outlives us: no more events about the screen.
   XSelectInput(display_, root_, NoEventMask);
   if (wmCheck_ != 0) {
-    TrapErrors(display_, true);  // the check window may be gone
+    TrapErrors(true);  // the check window may be gone
     XSelectInput(display_, wmCheck_, NoEventMask);
     XSync(display_, False);
-    TrapErrors(display_, false);
+    TrapErrors(false);
   }
   if (gc_ != nullptr) XFreeGC(display_, gc_);
   // The connection itself stays open until the process ends: closing it

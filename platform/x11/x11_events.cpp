@@ -1,9 +1,13 @@
 // X events into the core's input: exposure, geometry, minimising, keys, the
 // mouse button, the close box, focus, colormap focus and windows destroyed
 // by other clients. Events that other clients send (window managers,
-// automation tools) are taken like the server's own, except those only the
-// server can truly report (a window's structure and colormap); whatever
-// they carry, the core only ever sees input it understands.
+// automation tools) count where they carry what a client may tell: keys,
+// clicks, the close box, and a window manager's word on where a window is.
+// What only the server can truly report is taken from the server alone: sent
+// notifications of a window's mapping, parent, destruction and colormap are
+// ignored, a sent configure notification moves a window but never sizes it,
+// and a sent click gives no keyboard focus. Whatever they carry, the core
+// only ever sees input it understands.
 #include <X11/Xatom.h>
 #include <X11/keysym.h>
 
@@ -111,7 +115,7 @@ void X11Backend::HandleWindowEvent(NativeWindow& native, XEvent& event, bool isG
     case Expose: {
       const XExposeEvent& e = event.xexpose;
       const bool programDrawn = !w->layerDrawn && (isGlChild || w->offscreen != nullptr);
-      if (!isGlChild && w->glChild != 0) return;  // the GL child covers the whole frame
+      if (!isGlChild && w->glChild != 0) return;  // the GL child covers the whole client window
       // A whole picture sent after the exposure already mended it.
       if (programDrawn && e.serial < w->presentSerial) return;
       layer::InputExpose(w->hwnd, RECT{e.x, e.y, e.x + e.width, e.y + e.height});
@@ -120,10 +124,10 @@ void X11Backend::HandleWindowEvent(NativeWindow& native, XEvent& event, bool isG
     }
     case ConfigureNotify: HandleConfigure(*w, event.xconfigure); return;
     case ReparentNotify:
-      if (event.xreparent.window == w->frame) w->parent = event.xreparent.parent;
+      if (event.xreparent.window == w->clientWindow) w->parent = event.xreparent.parent;
       return;
     case MapNotify:
-      if (event.xmap.window != w->frame) return;
+      if (event.xmap.window != w->clientWindow) return;
       w->viewable = true;
       {
         layer::WindowInfo info;
@@ -131,7 +135,7 @@ void X11Backend::HandleWindowEvent(NativeWindow& native, XEvent& event, bool isG
       }
       return;
     case UnmapNotify:
-      if (event.xunmap.window == w->frame) w->viewable = false;
+      if (event.xunmap.window == w->clientWindow) w->viewable = false;
       return;
     case PropertyNotify: HandleProperty(*w, event.xproperty); return;
     case KeyPress: HandleKey(*w, event.xkey); return;
@@ -141,7 +145,7 @@ void X11Backend::HandleWindowEvent(NativeWindow& native, XEvent& event, bool isG
     case FocusIn: HandleFocus(*w, event.xfocus); return;
     case ColormapNotify: HandleColormap(*w, event.xcolormap, isGlChild); return;
     case DestroyNotify:
-      if (event.xdestroywindow.window == w->frame || (isGlChild && event.xdestroywindow.window == w->glChild))
+      if (event.xdestroywindow.window == w->clientWindow || (isGlChild && event.xdestroywindow.window == w->glChild))
         HandleDestroy(*w);
       return;
     default: return;
@@ -162,13 +166,13 @@ void X11Backend::HandleDestroy(NativeWindow& w) {
   // Another client destroyed the window (ours go out of the map first).
   w.lost = true;
   w.mapRequested = w.viewable = false;
-  byXWindow_.erase(w.frame);
+  byXWindow_.erase(w.clientWindow);
   if (w.glChild != 0) byXWindow_.erase(w.glChild);
   layer::WindowInfo info;
   if (w.layerDrawn && layer::GetWindowInfo(w.hwnd, &info) && info.kind == layer::WindowKind::kDialog) {
     // A dialog is only hidden: a new X window stands ready for its next show.
     canvases_.Drop(w.hwnd);
-    CreateFrame(w, info);
+    CreateClientWindow(w, info);
     w.lost = false;
     w.iconic = w.minimized = w.wmMinimizePending = false;
   }
@@ -187,14 +191,15 @@ void X11Backend::HandleConfigure(NativeWindow& w, const XConfigureEvent& event) 
     }
     return;
   }
-  if (event.window != w.frame) return;
+  if (event.window != w.clientWindow) return;
   if (event.serial < w.configureSerial) return;  // about a request of ours that a newer one replaced
   layer::WindowInfo info;
   if (!layer::GetWindowInfo(w.hwnd, &info) || info.minimized || !info.visible) return;
   const RECT& c = info.clientRect;
   const RECT& outer = info.windowRect;
   // A size comes only from the server's own notifications: window managers
-  // send ones of their own (ICCCM) only to tell a reparented window where it is.
+  // send ones of their own only to tell a reparented window where it is on
+  // the root (ICCCM 4.1.5, Configuring the Window).
   if (!event.send_event && (event.width != c.right - c.left || event.height != c.bottom - c.top)) {
     if (info.style & WS_THICKFRAME) {
       // A sizing frame: the core (and the program) hear of the new size.
@@ -217,13 +222,13 @@ void X11Backend::HandleConfigure(NativeWindow& w, const XConfigureEvent& event) 
       }
     } else {
       // No sizing frame: nothing may change the size; put it back.
-      XResizeWindow(display_, w.frame, static_cast<unsigned>(std::max<LONG>(1, c.right - c.left)),
+      XResizeWindow(display_, w.clientWindow, static_cast<unsigned>(std::max<LONG>(1, c.right - c.left)),
                     static_cast<unsigned>(std::max<LONG>(1, c.bottom - c.top)));
       w.configureSerial = LastRequest(display_);
     }
   }
   // Root coordinates: in the server's own notifications while the window is
-  // a child of the root, else in those its window manager sends.
+  // a child of the root, else in those its window manager sends (ICCCM 4.1.5).
   const bool rootCoordinates = w.parent == root_ ? !event.send_event : event.send_event;
   if (rootCoordinates && layer::GetWindowInfo(w.hwnd, &info) &&
       (event.x != info.clientRect.left || event.y != info.clientRect.top)) {
@@ -239,14 +244,15 @@ void X11Backend::HandleConfigure(NativeWindow& w, const XConfigureEvent& event) 
 void X11Backend::HandleProperty(NativeWindow& w, const XPropertyEvent& event) {
   if (event.atom != atoms_.wmState && event.atom != atoms_.netWmState) return;
   // WM_STATE says whether the window manager shows the window or keeps it
-  // as an icon; _NET_WM_STATE_HIDDEN counts only where there is no WM_STATE
-  // (it also changes for other reasons, e.g. as focus moves).
+  // as an icon (ICCCM 4.1.3.1, WM_STATE Property); _NET_WM_STATE_HIDDEN
+  // (EWMH _NET_WM_STATE) counts only where there is no WM_STATE (it also
+  // changes for other reasons, e.g. as focus moves).
   bool iconic = false;
-  const long state = WmState(display_, w.frame, atoms_.wmState);
+  const long state = WmState(display_, w.clientWindow, atoms_.wmState);
   if (state == kIconicState || state == kNormalState) {
     iconic = state == kIconicState;
   } else {
-    const int hidden = NetWmHidden(display_, w.frame, atoms_);
+    const int hidden = NetWmHidden(display_, w.clientWindow, atoms_);
     if (hidden < 0) return;
     iconic = hidden == 1;
   }
@@ -305,7 +311,8 @@ void X11Backend::HandleClientMessage(NativeWindow& w, const XClientMessageEvent&
 }
 
 void X11Backend::HandleFocus(NativeWindow& w, const XFocusChangeEvent& event) {
-  if (event.window != w.frame || event.serial < focusSerial_) return;  // stale: a newer focus request is on its way
+  // Stale when a newer focus request is on its way.
+  if (event.window != w.clientWindow || event.serial < focusSerial_) return;
   if (event.mode == NotifyGrab || event.mode == NotifyUngrab) return;
   if (event.detail == NotifyPointer || event.detail == NotifyInferior) return;
   layer::WindowInfo info;

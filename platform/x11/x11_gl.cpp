@@ -1,7 +1,8 @@
 // OpenGL on X: the pixel formats the screen's GLX visuals offer, a child
 // window with the chosen visual for the client area, GLX contexts and buffer
 // swaps; and where there is no usable GLX or the screen is an 8-bit palette
-// screen, offscreen GL at the client size, shown with XPutImage.
+// screen, offscreen GL at the client size, put on the window as an image
+// (PutRgb).
 #include <GL/gl.h>
 
 #include <algorithm>
@@ -81,7 +82,7 @@ bool GlxContext::MakeCurrent(NativeWindow& w) {
 
 void GlxContext::Release() { glXMakeCurrent(display, None, nullptr); }
 
-bool OffscreenContext::MakeCurrent(NativeWindow& w) {
+bool EglContext::MakeCurrent(NativeWindow& w) {
   if (w.offscreen == nullptr) return false;
   if (!gl->MakeCurrent(w.offscreen->width, w.offscreen->height)) {
     // The window could show nothing from here on.
@@ -92,12 +93,12 @@ bool OffscreenContext::MakeCurrent(NativeWindow& w) {
   return true;
 }
 
-void OffscreenContext::Release() {
+void EglContext::Release() {
   layer::OffscreenGL::ReleaseCurrent();
   bound.reset();
 }
 
-void OffscreenContext::ReadTarget() { gl->ReadPixels(bound->rgba.data()); }
+void EglContext::ReadTarget() { gl->ReadPixels(bound->rgba.data()); }
 
 std::string X11Backend::GlProblem() {
   if (!formatsRead_) ReadFormats();
@@ -165,16 +166,16 @@ bool X11Backend::SetPixelFormat(HWND hwnd, int index, const PIXELFORMATDESCRIPTO
   if (visual == nullptr) return false;
   // The X window of the client area gets its visual now, as a child that
   // fills the program's window: the program sets the format after creating it.
-  w->glColormap = XCreateColormap(display_, w->frame, visual->visual, AllocNone);
+  w->glColormap = XCreateColormap(display_, w->clientWindow, visual->visual, AllocNone);
   XSetWindowAttributes attributes{};
   attributes.colormap = w->glColormap;
   attributes.background_pixmap = None;
   attributes.border_pixel = 0;
-  // Keys and buttons go on to the frame; its own geometry is watched, as
-  // other clients can move or resize it.
+  // Keys and buttons go on to the client window; its own geometry is
+  // watched, as other clients can move or resize it.
   attributes.event_mask = ExposureMask | StructureNotifyMask;
-  w->glChild = XCreateWindow(display_, w->frame, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height), 0,
-                             visual->depth, InputOutput, visual->visual,
+  w->glChild = XCreateWindow(display_, w->clientWindow, 0, 0, static_cast<unsigned>(width),
+                             static_cast<unsigned>(height), 0, visual->depth, InputOutput, visual->visual,
                              CWColormap | CWBackPixmap | CWBorderPixel | CWEventMask, &attributes);
   w->glVisual = offered.visual;
   XFree(visual);
@@ -200,7 +201,7 @@ std::unique_ptr<layer::BackendContext> X11Backend::CreateContext(HWND hwnd, cons
     return context;
   }
   if (w->offscreen == nullptr || format.iPixelType != PFD_TYPE_RGBA) return nullptr;  // no colour-index rendering offscreen
-  auto context = std::make_unique<OffscreenContext>();
+  auto context = std::make_unique<EglContext>();
   context->gl = layer::OffscreenGL::Create(format);
   if (context->gl == nullptr) return nullptr;
   return context;
@@ -276,7 +277,7 @@ void X11Backend::PresentOffscreen(NativeWindow& w, const PALETTEENTRY* palette, 
     // through the palette realised in the window's device context.
     layer::PresentRow(src, width, ShownDepth(), palette, paletteSize, dst);
   }
-  PutRgb(w.frame, 0, 0, b.width, b.height, rgb.data(), width * 3);
+  PutRgb(w.clientWindow, 0, 0, b.width, b.height, rgb.data(), width * 3);
 }
 
 }  // namespace x11

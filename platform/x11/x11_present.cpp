@@ -3,7 +3,6 @@
 // screen's pixels (channel masks on a true-colour screen, colour cells on a
 // palette screen).
 #include <X11/Xlib-xcb.h>
-#include <cairo.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -172,16 +171,11 @@ void X11Backend::PutRgb(::Window target, int x, int y, int width, int height, co
 
 void X11Backend::PresentCanvas(HWND root, const RECT& area) {
   NativeWindow* w = Native(root);
-  cairo_surface_t* surface = canvases_.Find(root);
-  if (w == nullptr || w->lost || surface == nullptr) return;
-  cairo_surface_flush(surface);
-  const int surfaceWidth = cairo_image_surface_get_width(surface);
-  const int surfaceHeight = cairo_image_surface_get_height(surface);
+  int canvasWidth = 0, canvasHeight = 0;
+  if (w == nullptr || w->lost || !canvases_.CanvasSize(root, &canvasWidth, &canvasHeight)) return;
   const int left = std::max<int>(0, area.left), top = std::max<int>(0, area.top);
-  const int right = std::min<int>(surfaceWidth, area.right), bottom = std::min<int>(surfaceHeight, area.bottom);
+  const int right = std::min<int>(canvasWidth, area.right), bottom = std::min<int>(canvasHeight, area.bottom);
   if (right <= left || bottom <= top) return;
-  const int stride = cairo_image_surface_get_stride(surface);
-  const unsigned char* data = cairo_image_surface_get_data(surface);
   const int width = right - left, height = bottom - top;
   // The layer's own windows look on this screen as they do on the headless
   // one of the same depth (on a palette screen: through the default palette).
@@ -189,17 +183,11 @@ void X11Backend::PresentCanvas(HWND root, const RECT& area) {
   std::vector<uint8_t>& rgb = presented_;
   rgb.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
   for (int y = 0; y < height; ++y) {
-    const uint32_t* src = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(top + y) * stride) + left;
-    for (int x = 0; x < width; ++x) {
-      rgba[static_cast<size_t>(x) * 4] = static_cast<uint8_t>(src[x] >> 16);
-      rgba[static_cast<size_t>(x) * 4 + 1] = static_cast<uint8_t>(src[x] >> 8);
-      rgba[static_cast<size_t>(x) * 4 + 2] = static_cast<uint8_t>(src[x]);
-      rgba[static_cast<size_t>(x) * 4 + 3] = 0xFF;
-    }
+    canvases_.ReadRow(root, left, top + y, width, rgba.data());
     layer::PresentRow(rgba.data(), static_cast<size_t>(width), ShownDepth(), nullptr, 0,
                       &rgb[static_cast<size_t>(y) * static_cast<size_t>(width) * 3]);
   }
-  PutRgb(w->frame, left, top, width, height, rgb.data(), static_cast<size_t>(width) * 3);
+  PutRgb(w->clientWindow, left, top, width, height, rgb.data(), static_cast<size_t>(width) * 3);
 }
 
 void X11Backend::PaintWindow(HWND hwnd, const RECT& clientArea) {
@@ -220,7 +208,7 @@ void X11Backend::FillClient(HWND hwnd, const RECT& clientArea, COLORREF colour) 
   if (w == nullptr || w->lost || w->glChild != 0) return;
   if (gc_ == nullptr) gc_ = XCreateGC(display_, root_, 0, nullptr);
   XSetForeground(display_, gc_, PixelFor(GetRValue(colour), GetGValue(colour), GetBValue(colour)));
-  XFillRectangle(display_, w->frame, gc_, clientArea.left, clientArea.top,
+  XFillRectangle(display_, w->clientWindow, gc_, clientArea.left, clientArea.top,
                  static_cast<unsigned>(std::max<LONG>(0, clientArea.right - clientArea.left)),
                  static_cast<unsigned>(std::max<LONG>(0, clientArea.bottom - clientArea.top)));
 }

@@ -1,6 +1,7 @@
-// Large pictures (offscreen GL frames) go to the server through memory
-// shared with it (MIT-SHM) where it offers that, saving a copy through the
-// connection every frame; otherwise, and for small pictures, as plain images.
+// Large pictures (offscreen GL frames, and large parts of the layer-drawn
+// windows) go to the server through memory shared with it (MIT-SHM) where it
+// offers that, saving a copy through the connection every frame; otherwise,
+// and for small pictures, as plain images.
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
@@ -61,13 +62,18 @@ bool X11Backend::MakeSharedImage(int width, int height) {
   }
   bool refused = false;
   if (image->data != nullptr) {
-    // A server on another machine cannot attach. Only an error of the attach
-    // itself says so: the trap waits for every earlier request's answer first.
-    TrapErrors(display_, true);
+    // The server attaches the segment only where it can reach it: not from
+    // another machine or another IPC namespace, nor as a user whom the
+    // segment's mode keeps out. Whatever the cause, an error of the attach
+    // itself (or Xlib not sending it) is the refusal; the trap waits for
+    // every earlier request's answer first, so no other error is taken for
+    // it. A segment we could not make here is no refusal: plain puts for
+    // this picture, and shared memory is tried again for the next.
+    TrapErrors(true);
     const bool sent = XShmAttach(display_, &shared_.segment) != False;
     XSync(display_, False);
     refused = !sent || TrappedErrors(shmOpcode_, XCB_SHM_ATTACH) > 0;
-    TrapErrors(display_, false);
+    TrapErrors(false);
     if (!refused) shared_.image = image;
   }
   if (id >= 0) shmctl(id, IPC_RMID, nullptr);  // gone once both sides detach

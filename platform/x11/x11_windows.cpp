@@ -47,10 +47,10 @@ void X11Backend::WindowCreated(HWND hwnd) {
   NativeWindow& w = windows_[hwnd];
   w.hwnd = hwnd;
   w.layerDrawn = info.kind == layer::WindowKind::kDialog || info.kind == layer::WindowKind::kMessageBox;
-  CreateFrame(w, info);
+  CreateClientWindow(w, info);
 }
 
-void X11Backend::CreateFrame(NativeWindow& w, const layer::WindowInfo& info) {
+void X11Backend::CreateClientWindow(NativeWindow& w, const layer::WindowInfo& info) {
   w.client = info.clientRect;
   w.parent = root_;
   w.mapRequested = w.viewable = false;
@@ -59,10 +59,10 @@ void X11Backend::CreateFrame(NativeWindow& w, const layer::WindowInfo& info) {
   attributes.event_mask = kEventMask;
   attributes.colormap = DefaultColormap(display_, screen_);
   const RECT& c = info.clientRect;
-  w.frame = XCreateWindow(display_, root_, c.left, c.top, ClampSide(c.right - c.left),
+  w.clientWindow = XCreateWindow(display_, root_, c.left, c.top, ClampSide(c.right - c.left),
                           ClampSide(c.bottom - c.top), 0, depth_, InputOutput, visual_,
                           CWBackPixmap | CWEventMask | CWColormap, &attributes);
-  byXWindow_[w.frame] = w.hwnd;
+  byXWindow_[w.clientWindow] = w.hwnd;
   SetProperties(w);
   SetSizeHints(w);
 }
@@ -74,28 +74,28 @@ void X11Backend::SetProperties(NativeWindow& w) {
   // UTF-8, and WM_NAME (for window managers without EWMH) the same text as a
   // compound text property in the user's locale.
   const std::string utf8 = layer::Utf8FromAnsi(info.title);
-  XChangeProperty(display_, w.frame, atoms_.netWmName, atoms_.utf8String, 8, PropModeReplace,
+  XChangeProperty(display_, w.clientWindow, atoms_.netWmName, atoms_.utf8String, 8, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(utf8.data()), static_cast<int>(utf8.size()));
   char* titleList[] = {const_cast<char*>(utf8.c_str())};
   XTextProperty name{};
   if (Xutf8TextListToTextProperty(display_, titleList, 1, XStdICCTextStyle, &name) >= Success) {
-    XSetWMName(display_, w.frame, &name);
+    XSetWMName(display_, w.clientWindow, &name);
     XFree(name.value);
   }
 
   char resName[] = "kelvane";
   char resClass[] = "Kelvane";
   XClassHint classHint = {resName, resClass};
-  XSetClassHint(display_, w.frame, &classHint);
+  XSetClassHint(display_, w.clientWindow, &classHint);
   Atom protocols[] = {atoms_.wmDeleteWindow};
-  XSetWMProtocols(display_, w.frame, protocols, 1);
+  XSetWMProtocols(display_, w.clientWindow, protocols, 1);
 
   const long pid = static_cast<long>(getpid());
-  XChangeProperty(display_, w.frame, atoms_.netWmPid, XA_CARDINAL, 32, PropModeReplace,
+  XChangeProperty(display_, w.clientWindow, atoms_.netWmPid, XA_CARDINAL, 32, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(&pid), 1);
   char host[256] = "";
   if (gethostname(host, sizeof host - 1) == 0) {
-    XChangeProperty(display_, w.frame, XA_WM_CLIENT_MACHINE, XA_STRING, 8, PropModeReplace,
+    XChangeProperty(display_, w.clientWindow, XA_WM_CLIENT_MACHINE, XA_STRING, 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(host), static_cast<int>(strnlen(host, sizeof host)));
   }
 
@@ -110,23 +110,23 @@ void X11Backend::SetProperties(NativeWindow& w) {
     data.push_back(icon->width);
     data.push_back(icon->height);
     for (uint32_t argb : icon->argb) data.push_back(static_cast<long>(argb));
-    XChangeProperty(display_, w.frame, atoms_.netWmIcon, XA_CARDINAL, 32, PropModeReplace,
+    XChangeProperty(display_, w.clientWindow, atoms_.netWmIcon, XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(data.size()));
   }
 
   Atom type = atoms_.netWmWindowTypeNormal;
   if (owner != nullptr) {
-    XSetTransientForHint(display_, w.frame, owner->frame);
+    XSetTransientForHint(display_, w.clientWindow, owner->clientWindow);
     type = atoms_.netWmWindowTypeDialog;
   }
-  XChangeProperty(display_, w.frame, atoms_.netWmWindowType, XA_ATOM, 32, PropModeReplace,
+  XChangeProperty(display_, w.clientWindow, atoms_.netWmWindowType, XA_ATOM, 32, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(&type), 1);
 
   XWMHints hints{};
   hints.flags = InputHint | StateHint;
   hints.input = True;
   hints.initial_state = NormalState;
-  XSetWMHints(display_, w.frame, &hints);
+  XSetWMHints(display_, w.clientWindow, &hints);
 }
 
 void X11Backend::SetSizeHints(NativeWindow& w) {
@@ -149,11 +149,11 @@ void X11Backend::SetSizeHints(NativeWindow& w) {
     hints->min_width = hints->max_width = width;
     hints->min_height = hints->max_height = height;
   }
-  XSetWMNormalHints(display_, w.frame, hints);
+  XSetWMNormalHints(display_, w.clientWindow, hints);
   XFree(hints);
 }
 
-void X11Backend::PlaceFrame(NativeWindow& w) {
+void X11Backend::PlaceClientWindow(NativeWindow& w) {
   layer::WindowInfo info;
   if (!layer::GetWindowInfo(w.hwnd, &info) || info.minimized) return;  // parked off screen while minimised
   const RECT& c = info.clientRect;
@@ -164,7 +164,8 @@ void X11Backend::PlaceFrame(NativeWindow& w) {
   const int width = ClampSide(c.right - c.left);
   const int height = ClampSide(c.bottom - c.top);
   if (resized) SetSizeHints(w);
-  XMoveResizeWindow(display_, w.frame, c.left, c.top, static_cast<unsigned>(width), static_cast<unsigned>(height));
+  XMoveResizeWindow(display_, w.clientWindow, c.left, c.top, static_cast<unsigned>(width),
+                    static_cast<unsigned>(height));
   w.configureSerial = LastRequest(display_);
   if (resized && w.glChild != 0) XResizeWindow(display_, w.glChild, static_cast<unsigned>(width), static_cast<unsigned>(height));
 }
@@ -174,7 +175,7 @@ void X11Backend::Restack() {
   std::vector<HWND> order = layer::TopLevelWindows();
   for (auto it = order.rbegin(); it != order.rend(); ++it) {
     NativeWindow* w = Native(*it);
-    if (w != nullptr && w->mapRequested && !w->iconic) XRaiseWindow(display_, w->frame);
+    if (w != nullptr && w->mapRequested && !w->iconic) XRaiseWindow(display_, w->clientWindow);
   }
 }
 
@@ -202,16 +203,17 @@ bool X11Backend::WindowManagerRunning() {
   if (wmKnown_) return wmRunning_;
   // Changes of the root's property, and of the check window, make us ask again.
   if (wmCheck_ == 0) XSelectInput(display_, root_, PropertyChangeMask);
-  TrapErrors(display_, true);  // the check window of a window manager that died may be gone
+  TrapErrors(true);  // the check window of a window manager that died may be gone
   if (wmCheck_ != 0) XSelectInput(display_, wmCheck_, NoEventMask);
   const ::Window check = CheckWindowOf(display_, root_, atoms_.netSupportingWmCheck);
   if (check != 0) XSelectInput(display_, check, PropertyChangeMask | StructureNotifyMask);
   // A window manager that is running keeps the window, naming itself on it
-  // too; the root's property alone outlives one that was killed.
+  // too (EWMH _NET_SUPPORTING_WM_CHECK); the root's property alone outlives
+  // one that was killed.
   const ::Window self = check != 0 ? CheckWindowOf(display_, check, atoms_.netSupportingWmCheck) : 0;
   XSync(display_, False);
   const bool gone = TrappedErrors() > 0;
-  TrapErrors(display_, false);
+  TrapErrors(false);
   wmCheck_ = check != 0 && !gone ? check : 0;
   wmRunning_ = check != 0 && !gone && self == check;
   wmKnown_ = true;
@@ -227,10 +229,11 @@ void X11Backend::Focus(NativeWindow& w) {
     // it again would reach it after whatever the user did next, and undo a
     // minimise that came right after the click.
     if (clicked_) return;
-    // A window manager decides focus; ask it as a program asks (source: application).
+    // A window manager decides focus; ask it as a program asks (EWMH
+    // _NET_ACTIVE_WINDOW, source indication 1: an application).
     XEvent event{};
     event.xclient.type = ClientMessage;
-    event.xclient.window = w.frame;
+    event.xclient.window = w.clientWindow;
     event.xclient.message_type = atoms_.netActiveWindow;
     event.xclient.format = 32;
     event.xclient.data.l[0] = 1;
@@ -238,7 +241,7 @@ void X11Backend::Focus(NativeWindow& w) {
     XSendEvent(display_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
     focusSerial_ = LastRequest(display_);
   } else {
-    XSetInputFocus(display_, w.frame, RevertToParent, CurrentTime);
+    XSetInputFocus(display_, w.clientWindow, RevertToParent, CurrentTime);
     focusSerial_ = LastRequest(display_);
   }
 }
@@ -249,7 +252,7 @@ void X11Backend::WindowChanged(HWND hwnd, unsigned changes) {
   layer::WindowInfo info;
   if (!layer::GetWindowInfo(hwnd, &info)) return;
   if (changes & (layer::kChangedPosition | layer::kChangedSize)) {
-    PlaceFrame(*w);
+    PlaceClientWindow(*w);
     // An offscreen buffer follows at the next wait: the program's own size
     // restore comes first, so a passing absurd size is never allocated.
     if (w->offscreen != nullptr) w->offscreen->stale = true;
@@ -257,11 +260,11 @@ void X11Backend::WindowChanged(HWND hwnd, unsigned changes) {
   if (changes & layer::kChangedTitle) SetProperties(*w);
   if (changes & (layer::kChangedVisible | layer::kChangedState)) {
     if (info.visible && !w->mapRequested) {
-      PlaceFrame(*w);
-      XMapWindow(display_, w->frame);
+      PlaceClientWindow(*w);
+      XMapWindow(display_, w->clientWindow);
       w->mapRequested = true;
     } else if (!info.visible && w->mapRequested) {
-      XWithdrawWindow(display_, w->frame, screen_);
+      XWithdrawWindow(display_, w->clientWindow, screen_);
       w->mapRequested = false;
       w->viewable = false;
     }
@@ -272,10 +275,12 @@ void X11Backend::WindowChanged(HWND hwnd, unsigned changes) {
       if (info.minimized && w->wmMinimizePending) {
         w->wmMinimizePending = false;  // the window manager's own minimise, followed
       } else if (info.minimized && !w->iconic) {
-        XIconifyWindow(display_, w->frame, screen_);
+        // Asks the window manager to iconify it with WM_CHANGE_STATE (ICCCM
+        // 4.1.4, Changing Window State).
+        XIconifyWindow(display_, w->clientWindow, screen_);
       } else if (!info.minimized && w->iconic) {
         w->iconic = false;
-        XMapWindow(display_, w->frame);
+        XMapWindow(display_, w->clientWindow);
       }
     }
   }
@@ -288,9 +293,9 @@ void X11Backend::WindowDestroyed(HWND hwnd) {
   if (w == nullptr) return;
   if (current_ != nullptr && currentWindow_ == hwnd && current_->DrawsOnWindow()) MakeCurrent(nullptr, nullptr);
   canvases_.Drop(hwnd);
-  byXWindow_.erase(w->frame);
+  byXWindow_.erase(w->clientWindow);
   if (w->glChild != 0) byXWindow_.erase(w->glChild);
-  if (!w->lost) XDestroyWindow(display_, w->frame);  // its GL child goes with it
+  if (!w->lost) XDestroyWindow(display_, w->clientWindow);  // its GL child goes with it
   if (w->glColormap != 0) XFreeColormap(display_, w->glColormap);
   // An event handler up the stack (the program was called with its input)
   // may still hold the record: it goes once they are done.

@@ -1,7 +1,6 @@
 #include "tests/windows/wine_host.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -9,29 +8,11 @@
 #include <cstring>
 #include <filesystem>
 
+#include "tests/support/private_xvfb.h"
+
 namespace windows_test {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-// Reads the display number Xvfb writes on its -displayfd descriptor once it
-// accepts connections.
-bool ReadDisplayNumber(int fd, std::chrono::seconds timeout, std::string* number) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (std::chrono::steady_clock::now() < deadline) {
-    pollfd p = {fd, POLLIN, 0};
-    if (poll(&p, 1, 100) <= 0) continue;
-    char c = 0;
-    const ssize_t n = read(fd, &c, 1);
-    if (n <= 0) return false;  // the server went away
-    if (c == '\n') return !number->empty();
-    number->push_back(c);
-  }
-  return false;
-}
-
-}  // namespace
 
 std::string WineRun::Describe() const {
   if (!finished) return "killed at its deadline";
@@ -75,25 +56,15 @@ bool WineHost::Start(std::string* error) {
   }
   folder_ = pattern;
 
-  int fds[2];
-  if (pipe(fds) != 0) {
-    *error = "cannot make a pipe";
+  kelvane_test::XvfbRequest xvfb;
+  xvfb.screen = std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24";
+  xvfb.outPath = folder_ + "/xvfb.out";
+  xvfb.errPath = folder_ + "/xvfb.err";
+  xvfb.timeout = std::chrono::seconds(30);
+  if (!kelvane_test::StartXvfb(xvfb, &xvfb_, &display_, error)) {
+    if (xvfb_.started()) *error += ":\n" + LastLines(ReadTextFile(folder_ + "/xvfb.err"), 10);
     return false;
   }
-  const std::string screen = std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24";
-  SpawnRequest request{{"Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp"},
-                       EnvironmentWith({}), folder_ + "/xvfb.out", folder_ + "/xvfb.err", fds[1]};
-  const bool started = xvfb_.Start(request, error);
-  close(fds[1]);
-  std::string number;
-  const bool answered = started && ReadDisplayNumber(fds[0], std::chrono::seconds(30), &number);
-  close(fds[0]);
-  if (!started) return false;
-  if (!answered) {
-    *error = "Xvfb gave no display:\n" + LastLines(ReadTextFile(folder_ + "/xvfb.err"), 10);
-    return false;
-  }
-  display_ = ":" + number;
 
   // The server of the prefix stays up between the programs run here
   // instead of starting again for each; it needs the prefix's folder.

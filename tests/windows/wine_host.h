@@ -8,9 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "tests/windows/child_process.h"
+#include "tests/support/child_process.h"
 
 namespace windows_test {
+
+using kelvane_test::ChildProcess;
+using kelvane_test::EnvironmentWith;
+using kelvane_test::LastLines;
+using kelvane_test::ReadTextFile;
+using kelvane_test::SpawnRequest;
 
 // The screen: as large as the headless back-end's default screen, so the
 // program opens the same window on both.

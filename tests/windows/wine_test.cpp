@@ -19,7 +19,6 @@
 #include <vector>
 
 #include "tests/tools/export_runner.h"
-#include "tests/windows/child_process.h"
 #include "tests/windows/wine_host.h"
 #include "tests/windows/x_screen.h"
 

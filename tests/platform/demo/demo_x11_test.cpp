@@ -13,7 +13,7 @@
 #include "platform/headless/headless.h"
 #include "tests/platform/demo/demo_program.h"
 // Xlib's macros come after everything they could clash with.
-#include "tests/x11/x11_session.h"
+#include "tests/platform/x11/x11_session.h"
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 

@@ -280,21 +280,25 @@ TEST_F(ButtonsDialog, RepaintingAnyPartGivesTheSamePicture) {
 }
 
 // The RGB of a canvas (RGB24, 0x00RRGGBB native).
-Picture CanvasPicture(cairo_surface_t* canvas) {
+// The root's canvas as the back-ends read it, row by row; every pixel opaque.
+Picture CanvasPicture(const painter::Canvases& canvases, HWND root) {
   Picture p;
-  p.width = cairo_image_surface_get_width(canvas);
-  p.height = cairo_image_surface_get_height(canvas);
-  const unsigned char* data = cairo_image_surface_get_data(canvas);
+  EXPECT_TRUE(canvases.CanvasSize(root, &p.width, &p.height));
+  std::vector<uint8_t> rgba(static_cast<size_t>(p.width) * 4);
   for (int y = 0; y < p.height; ++y) {
+    canvases.ReadRow(root, 0, y, p.width, rgba.data());
     for (int x = 0; x < p.width; ++x) {
-      uint32_t pixel;
-      std::memcpy(&pixel, data + y * cairo_image_surface_get_stride(canvas) + x * 4, 4);
-      p.rgb.push_back(static_cast<uint8_t>(pixel >> 16));
-      p.rgb.push_back(static_cast<uint8_t>(pixel >> 8));
-      p.rgb.push_back(static_cast<uint8_t>(pixel));
+      const uint8_t* q = &rgba[static_cast<size_t>(x) * 4];
+      EXPECT_EQ(q[3], 0xFF) << x << "," << y;
+      p.rgb.insert(p.rgb.end(), q, q + 3);
     }
   }
   return p;
+}
+
+bool HasCanvas(const painter::Canvases& canvases, HWND root) {
+  int width = 0, height = 0;
+  return canvases.CanvasSize(root, &width, &height);
 }
 
 // A size no canvas can be made at (wider than cairo's images go): said once
@@ -310,13 +314,13 @@ TEST_F(ButtonsDialog, ACanvasThatCannotBeMadeIsSaidOnceAndRefused) {
   const std::string said = testing::internal::GetCapturedStderr();
   EXPECT_FALSE(painted);
   EXPECT_FALSE(filledToo);
-  EXPECT_EQ(canvases.Find(dialog_), nullptr);
+  EXPECT_FALSE(HasCanvas(canvases, dialog_));
   EXPECT_NE(said.find("cannot make a "), std::string::npos) << said;
   EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
 
   SetWindowPos(dialog_, nullptr, 0, 0, 300, 120, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   EXPECT_TRUE(canvases.Paint(dialog_, RECT{0, 0, 10, 10}, &root, &changed));
-  EXPECT_NE(canvases.Find(dialog_), nullptr);
+  EXPECT_TRUE(HasCanvas(canvases, dialog_));
 }
 
 // A canvas of its own: made whole on the first paint, however small the
@@ -333,8 +337,8 @@ TEST_F(ButtonsDialog, CanvasesOfTheirOwn) {
   EXPECT_EQ(root, dialog_);
   EXPECT_TRUE(changed.left == 0 && changed.top == 0 && changed.right == screen.picture.width &&
               changed.bottom == screen.picture.height);
-  ASSERT_NE(canvases.Find(dialog_), nullptr);
-  EXPECT_EQ(CanvasPicture(canvases.Find(dialog_)).rgb, screen.picture.rgb);
+  ASSERT_TRUE(HasCanvas(canvases, dialog_));
+  EXPECT_EQ(CanvasPicture(canvases, dialog_).rgb, screen.picture.rgb);
 
   const RECT place = screen.WithId(kIdPlainYes)->client;
   ASSERT_TRUE(canvases.Paint(button, RECT{1, 2, 6, 7}, &root, &changed));
@@ -343,19 +347,19 @@ TEST_F(ButtonsDialog, CanvasesOfTheirOwn) {
 
   ASSERT_TRUE(canvases.Fill(dialog_, RECT{0, 0, screen.picture.width, screen.picture.height}, RGB(10, 20, 30),
                             &root, &changed));
-  const Picture filled = CanvasPicture(canvases.Find(dialog_));
+  const Picture filled = CanvasPicture(canvases, dialog_);
   EXPECT_EQ(filled.At(1, 1), (Rgb{10, 20, 30}));
   EXPECT_EQ(Region(filled, place), Region(screen.picture, place));
 
   SetWindowPos(dialog_, nullptr, 0, 0, 400, 300, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   ASSERT_TRUE(canvases.Paint(button, RECT{0, 0, 5, 5}, &root, &changed));
   const RECT client = headless::ClientRect(dialog_);
-  EXPECT_EQ(cairo_image_surface_get_width(canvases.Find(dialog_)), client.right - client.left);
+  EXPECT_EQ(CanvasPicture(canvases, dialog_).width, client.right - client.left);
   EXPECT_EQ(changed.right, client.right - client.left);
   EXPECT_EQ(changed.bottom, client.bottom - client.top);
 
   canvases.Drop(dialog_);
-  EXPECT_EQ(canvases.Find(dialog_), nullptr);
+  EXPECT_FALSE(HasCanvas(canvases, dialog_));
 
   WNDCLASSA wc = {};
   wc.lpfnWndProc = DefWindowProcA;
@@ -366,7 +370,7 @@ TEST_F(ButtonsDialog, CanvasesOfTheirOwn) {
   ASSERT_NE(own, nullptr);
   EXPECT_FALSE(canvases.Paint(own, RECT{0, 0, 5, 5}, &root, &changed));
   EXPECT_FALSE(canvases.Fill(own, RECT{0, 0, 5, 5}, RGB(0, 0, 0), &root, &changed));
-  EXPECT_EQ(canvases.Find(own), nullptr);
+  EXPECT_FALSE(HasCanvas(canvases, own));
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 
 #include "tests/app/program_harness.h"
 // Xlib's macros (None, Bool, Status) come after everything they could clash with.
-#include "tests/x11/program_on_x.h"
+#include "tests/platform/x11/program_on_x.h"
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>

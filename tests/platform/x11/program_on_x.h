@@ -10,7 +10,7 @@
 
 #include "tests/app/program_harness.h"
 // Xlib's macros (None, Bool, Status) come after everything they could clash with.
-#include "tests/x11/x11_session.h"
+#include "tests/platform/x11/x11_session.h"
 
 namespace program_on_x {
 

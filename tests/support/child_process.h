@@ -1,6 +1,6 @@
-// A child process for the tests of the Windows build: started with an
-// environment of the test's choosing, its output into files, waited for with
-// a deadline, and never left running.
+// A child process of a test (an X server, a window manager, the program, wine):
+// started with an environment of the test's choosing, its output into files,
+// waited for with a deadline, and never left running.
 #pragma once
 
 #include <sys/types.h>
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace windows_test {
+namespace kelvane_test {
 
 struct SpawnRequest {
   std::vector<std::string> argv;  // argv[0] is looked up on PATH
@@ -18,6 +18,7 @@ struct SpawnRequest {
   std::string errPath;
   int passAsFd3 = -1;             // if set, this descriptor is the child's fd 3
   int outFd = -1;                 // if set, standard output is this descriptor, not outPath
+  bool newProcessGroup = false;   // the child leads a process group of its own
 };
 
 class ChildProcess {
@@ -35,6 +36,7 @@ class ChildProcess {
   void Terminate(std::chrono::milliseconds grace);
 
   bool started() const { return pid_ > 0; }
+  pid_t pid() const { return pid_; }
   bool ended() const { return ended_; }
   bool exited() const;       // ended by exit, not by a signal
   int exitStatus() const;    // -1 unless exited()
@@ -59,4 +61,4 @@ std::string ReadTextFile(const std::string& path);
 // The last `lines` lines of a text, for failure messages.
 std::string LastLines(const std::string& text, int lines);
 
-}  // namespace windows_test
+}  // namespace kelvane_test

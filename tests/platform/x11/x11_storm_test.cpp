@@ -11,7 +11,7 @@
 #include <thread>
 
 // Xlib's macros come after everything they could clash with.
-#include "tests/x11/x11_session.h"
+#include "tests/platform/x11/x11_session.h"
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>

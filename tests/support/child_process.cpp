@@ -1,4 +1,4 @@
-#include "tests/windows/child_process.h"
+#include "tests/support/child_process.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -14,7 +14,7 @@
 
 extern char** environ;
 
-namespace windows_test {
+namespace kelvane_test {
 
 ChildProcess::~ChildProcess() {
   if (started() && !ended_) Kill();
@@ -41,7 +41,14 @@ bool ChildProcess::Start(const SpawnRequest& request, std::string* error) {
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, request.errPath.c_str(),
                                    O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (request.passAsFd3 >= 0) posix_spawn_file_actions_adddup2(&actions, request.passAsFd3, 3);
-  const int failed = posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), env.data());
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  if (request.newProcessGroup) {
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
+  }
+  const int failed = posix_spawnp(&pid_, argv[0], &actions, &attributes, argv.data(), env.data());
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   if (failed != 0) {
     pid_ = -1;
@@ -119,4 +126,4 @@ std::string LastLines(const std::string& text, int lines) {
   return text.substr(start + 1);
 }
 
-}  // namespace windows_test
+}  // namespace kelvane_test

@@ -1,4 +1,4 @@
-#include "tests/x11/program_on_x.h"
+#include "tests/platform/x11/program_on_x.h"
 
 #include <chrono>
 #include <thread>

@@ -9,7 +9,7 @@
 #include <chrono>
 #include <thread>
 
-#include "tests/x11/program_on_x.h"
+#include "tests/platform/x11/program_on_x.h"
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 

@@ -24,7 +24,7 @@
 #include "platform/x11/x11_backend.h"
 #include "tests/platform/core/template_bytes.h"
 #include "tests/platform/window_request.h"
-#include "tests/x11/x11_session.h"
+#include "tests/platform/x11/x11_session.h"
 
 namespace {
 

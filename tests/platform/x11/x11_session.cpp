@@ -1,14 +1,11 @@
-#include "tests/x11/x11_session.h"
+#include "tests/platform/x11/x11_session.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +13,8 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+
+#include "tests/support/private_xvfb.h"
 
 namespace x11_test {
 
@@ -28,28 +27,7 @@ int IgnoreIoError(Display*) {
 }
 int IgnoreProtocolError(Display*, XErrorEvent*) { return 0; }
 
-pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& environment, int stdoutFd,
-            int stderrFd) {
-  const pid_t pid = fork();
-  if (pid != 0) return pid;
-  setpgid(0, 0);
-  for (const std::string& e : environment) putenv(const_cast<char*>(e.c_str()));
-  if (stdoutFd >= 0) dup2(stdoutFd, 1);
-  if (stderrFd >= 0) dup2(stderrFd, 2);
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  execvp(args[0], args.data());
-  std::fprintf(stderr, "cannot start %s\n", args[0]);
-  _exit(127);
-}
-
-void KillAndReap(pid_t pid) {
-  if (pid <= 0) return;
-  kill(pid, SIGKILL);
-  waitpid(pid, nullptr, 0);
-}
-
+std::string NameOf(const std::string& setting) { return setting.substr(0, setting.find('=')); }
 
 }  // namespace
 
@@ -65,30 +43,17 @@ std::string TempPath(const char* stem) {
 
 XServer::XServer(const std::string& screen, const std::vector<std::string>& options,
                  const std::vector<std::string>& launcher) {
-  int fds[2];
-  if (pipe(fds) != 0) return;
-  const int devnull = open("/dev/null", O_WRONLY);
-  std::vector<std::string> argv = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen,
-                                   "-nolisten", "tcp", "-noreset"};
-  argv.insert(argv.end(), options.begin(), options.end());
-  argv.insert(argv.begin(), launcher.begin(), launcher.end());
-  server_ = Spawn(argv, {}, devnull, devnull);
-  close(fds[1]);
-  if (devnull >= 0) close(devnull);
-  // Xvfb writes its display number and a newline when it is ready.
-  std::string number;
-  pollfd p = {fds[0], POLLIN, 0};
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (number.find('\n') == std::string::npos && std::chrono::steady_clock::now() < end) {
-    if (poll(&p, 1, 200) <= 0) continue;
-    char c[16];
-    const ssize_t n = read(fds[0], c, sizeof c);
-    if (n <= 0) break;
-    number.append(c, static_cast<size_t>(n));
+  kelvane_test::XvfbRequest request;
+  request.screen = screen;
+  request.options = {"-noreset"};
+  request.options.insert(request.options.end(), options.begin(), options.end());
+  request.launcher = launcher;
+  request.newProcessGroup = true;
+  std::string error;
+  if (!kelvane_test::StartXvfb(request, &server_, &name_, &error)) {
+    name_.clear();
+    return;
   }
-  close(fds[0]);
-  if (number.find('\n') == std::string::npos) return;
-  name_ = ":" + number.substr(0, number.find('\n'));
   display_ = XOpenDisplay(name_.c_str());
   if (display_ != nullptr) {
     XSetIOErrorHandler(IgnoreIoError);
@@ -97,16 +62,20 @@ XServer::XServer(const std::string& screen, const std::vector<std::string>& opti
 }
 
 XServer::~XServer() {
-  KillAndReap(windowManager_);
-  if (display_ != nullptr && server_ > 0) XCloseDisplay(display_);
-  KillAndReap(server_);
+  windowManager_.Kill();
+  if (display_ != nullptr) XCloseDisplay(display_);
+  server_.Kill();
 }
 
 bool XServer::StartWindowManager() {
   if (display_ == nullptr) return false;
-  const int devnull = open("/dev/null", O_WRONLY);
-  windowManager_ = Spawn({"openbox", "--sm-disable"}, {"DISPLAY=" + name_}, devnull, devnull);
-  if (devnull >= 0) close(devnull);
+  kelvane_test::SpawnRequest request{{"openbox", "--sm-disable"},
+                                     kelvane_test::EnvironmentWith({"DISPLAY=" + name_}),
+                                     "/dev/null",
+                                     "/dev/null"};
+  request.newProcessGroup = true;
+  std::string error;
+  if (!windowManager_.Start(request, &error)) return false;
   const Atom check = XInternAtom(display_, "_NET_SUPPORTING_WM_CHECK", False);
   return WaitUntil(
       [&] {
@@ -129,51 +98,46 @@ void XServer::Kill() {
     XCloseDisplay(display_);
     display_ = nullptr;
   }
-  KillAndReap(windowManager_);
-  windowManager_ = -1;
-  KillAndReap(server_);
-  server_ = -1;
+  windowManager_.Kill();
+  server_.Kill();
 }
 
 Program::Program(const std::string& path, const std::string& display, const std::vector<std::string>& environment) {
   stderrPath_ = TempPath("kelvane-stderr");
-  const int err = open(stderrPath_.c_str(), O_WRONLY | O_TRUNC);
-  std::vector<std::string> env = environment;
-  if (!display.empty()) env.push_back("DISPLAY=" + display);
-  const int devnull = open("/dev/null", O_WRONLY);
-  pid_ = fork();
-  if (pid_ == 0) {
-    setpgid(0, 0);
-    if (display.empty()) unsetenv("DISPLAY");  // unless the environment given sets it
-    for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
-    dup2(devnull, 1);
-    dup2(err, 2);
-    execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
+  // The given settings, a later one of a name replacing an earlier one.
+  std::vector<std::string> settings;
+  auto set = [&](const std::string& setting) {
+    settings.erase(std::remove_if(settings.begin(), settings.end(),
+                                  [&](const std::string& s) { return NameOf(s) == NameOf(setting); }),
+                   settings.end());
+    settings.push_back(setting);
+  };
+  for (const std::string& e : environment) set(e);
+  if (!display.empty()) set("DISPLAY=" + display);
+  std::vector<std::string> env = kelvane_test::EnvironmentWith(settings);
+  // No display given: none inherited either, unless the environment given sets one.
+  if (display.empty() && std::none_of(environment.begin(), environment.end(),
+                                      [](const std::string& e) { return NameOf(e) == "DISPLAY"; })) {
+    env.erase(std::remove_if(env.begin(), env.end(), [](const std::string& e) { return NameOf(e) == "DISPLAY"; }),
+              env.end());
   }
-  if (err >= 0) close(err);
-  if (devnull >= 0) close(devnull);
+  kelvane_test::SpawnRequest request{{path}, env, "/dev/null", stderrPath_};
+  request.newProcessGroup = true;
+  std::string error;
+  child_.Start(request, &error);
 }
 
 Program::~Program() {
-  if (pid_ > 0) KillAndReap(pid_);
+  child_.Kill();
   if (!stderrPath_.empty()) unlink(stderrPath_.c_str());
 }
 
 bool Program::WaitForExit(int timeoutMs, int* exitStatus) {
-  if (pid_ <= 0) return false;
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  for (;;) {
-    int status = 0;
-    const pid_t done = waitpid(pid_, &status, WNOHANG);
-    if (done == pid_) {
-      pid_ = -1;
-      *exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
-      return true;
-    }
-    if (std::chrono::steady_clock::now() >= end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  if (!child_.started() || collected_) return false;
+  if (!child_.Wait(std::chrono::milliseconds(timeoutMs))) return false;
+  collected_ = true;
+  *exitStatus = child_.exited() ? child_.exitStatus() : -child_.signal();
+  return true;
 }
 
 std::string Program::Stderr() const {

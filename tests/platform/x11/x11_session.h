@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/child_process.h"
+
 namespace x11_test {
 
 // A private Xvfb ("-displayfd": it names its own free display), killed when
@@ -36,8 +38,8 @@ class XServer {
   void Kill();
 
  private:
-  pid_t server_ = -1;
-  pid_t windowManager_ = -1;
+  kelvane_test::ChildProcess server_;
+  kelvane_test::ChildProcess windowManager_;
   std::string name_;
   Display* display_ = nullptr;
 };
@@ -56,10 +58,11 @@ class Program {
   // or -signal when killed by one).
   bool WaitForExit(int timeoutMs, int* exitStatus);
   std::string Stderr() const;
-  pid_t pid() const { return pid_; }
+  pid_t pid() const { return child_.pid(); }
 
  private:
-  pid_t pid_ = -1;
+  kelvane_test::ChildProcess child_;
+  bool collected_ = false;  // its end was reported by WaitForExit
   std::string stderrPath_;
 };
 
