@@ -246,6 +246,7 @@ class X11Backend : public layer::Backend {
   painter::Canvases canvases_;
   unsigned long focusSerial_ = 0;  // our latest focus request
   bool clicked_ = false;           // a click from the server is being handed to the core
+  ::Window focused_ = 0;           // a window whose X focus is being handed to the core
   bool delivered_ = false;         // input reached the core during this wait
   // Events being handled (nested when the program, called with input, waits
   // for messages itself); windows the core destroyed meanwhile are kept here

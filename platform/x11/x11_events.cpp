@@ -310,7 +310,13 @@ void X11Backend::HandleFocus(NativeWindow& w, const XFocusChangeEvent& event) {
   if (event.detail == NotifyPointer || event.detail == NotifyInferior) return;
   layer::WindowInfo info;
   if (!layer::GetWindowInfo(w.hwnd, &info) || info.active) return;
+  // The window has the focus already: the activation asks for it no more.
+  // (Asked again, a window manager would hear of it after whatever the user
+  // did next, and undo a minimise that came right after.)
+  const ::Window focusedBefore = focused_;
+  focused_ = w.frame;
   layer::InputActivate(w.hwnd);
+  focused_ = focusedBefore;
   delivered_ = true;
 }
 

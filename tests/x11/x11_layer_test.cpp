@@ -407,6 +407,81 @@ TEST_F(X11Layer, FocusGoesStraightToTheWindowWhenTheWindowManagerIsGone) {
   XDestroyWindow(d_, wm);
 }
 
+// The window manager gives a window the focus: the core hears of it, and the
+// layer asks the window manager for nothing (a request of its own would
+// reach it after whatever the user did next, e.g. a minimise, and undo it).
+TEST_F(X11Layer, FocusGivenByTheWindowManagerIsNotAskedForAgain) {
+  ASSERT_TRUE(Start());
+  const Window root = DefaultRootWindow(d_);
+  const Atom check = XInternAtom(d_, "_NET_SUPPORTING_WM_CHECK", False);
+  const Atom activeAtom = XInternAtom(d_, "_NET_ACTIVE_WINDOW", False);
+  XSelectInput(d_, root, SubstructureNotifyMask);  // what a window manager would be asked
+  Window wm = XCreateSimpleWindow(d_, root, -10, -10, 1, 1, 0, 0, 0);
+  XChangeProperty(d_, wm, check, XA_WINDOW, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&wm), 1);
+  XChangeProperty(d_, root, check, XA_WINDOW, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&wm), 1);
+  HWND a = Create("FIRST", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 280, 200);
+  HWND b = Create("SECOND", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 320, 20, 280, 200);
+  const Window xa = Shown("FIRST"), xb = Shown("SECOND");
+  ASSERT_NE(xa, 0u);
+  ASSERT_NE(xb, 0u);
+  for (HWND target : {a, b}) {
+    const Window xt = target == a ? xa : xb;
+    ASSERT_TRUE(Settled(target, xt));
+    XSync(d_, False);
+    while (XPending(d_) > 0) {  // what came before
+      XEvent e;
+      XNextEvent(d_, &e);
+    }
+    const int activations = CountOf(target, WM_ACTIVATE);
+    XSetInputFocus(d_, xt, RevertToParent, CurrentTime);  // as the window manager does on a click
+    XSync(d_, False);
+    ASSERT_TRUE(Pump([&] { return CountOf(target, WM_ACTIVATE) > activations; })) << "the core never heard";
+    ASSERT_TRUE(Settled(target, xt));
+    XSync(d_, False);
+    int asked = 0;
+    while (XPending(d_) > 0) {
+      XEvent e;
+      XNextEvent(d_, &e);
+      if (e.type == ClientMessage && e.xclient.message_type == activeAtom) ++asked;
+    }
+    EXPECT_EQ(asked, 0) << "the window manager was asked for the focus it gave";
+  }
+  XDestroyWindow(d_, wm);
+}
+
+// A window that another client unmapped stays shown for the core; activated
+// then, it must not be given the X focus (the server refuses it to a window
+// not on screen): the focus stays where it was, and no protocol error.
+TEST_F(X11Layer, AWindowAnotherClientUnmappedIsNeverGivenTheFocus) {
+  ASSERT_TRUE(Start());
+  HWND a = Create("KEEPS", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 280, 200);
+  HWND b = Create("UNMAPPED", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 320, 20, 280, 200);
+  const Window xa = Shown("KEEPS"), xb = Shown("UNMAPPED");
+  ASSERT_NE(xa, 0u);
+  ASSERT_NE(xb, 0u);
+  auto focus = [&] {
+    Window f = 0;
+    int revert = 0;
+    XGetInputFocus(d_, &f, &revert);
+    return f;
+  };
+  SetWindowPos(a, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  ASSERT_TRUE(Pump([&] { return focus() == xa; })) << "the shown window never got the focus";
+  XUnmapWindow(d_, xb);
+  XSync(d_, False);
+  ASSERT_TRUE(Settled(a, xa));  // the layer has heard of the unmap
+  ASSERT_TRUE(IsWindowVisible(b));
+
+  testing::internal::CaptureStderr();
+  SetWindowPos(b, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);  // activates it
+  Pump([] { return false; }, 100);  // whatever the layer asked is sent
+  const bool settled = Settled(a, xa);  // and its answer read
+  const std::string said = testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(settled);
+  EXPECT_EQ(said, "") << "a protocol error";
+  EXPECT_EQ(focus(), xa);
+}
+
 // Offscreen frames go through shared memory. An earlier request's error
 // (here about a window another client destroyed) must not be taken for the
 // attach failing; and pictures that alternate between wide and tall share
