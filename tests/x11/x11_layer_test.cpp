@@ -407,6 +407,45 @@ TEST_F(X11Layer, FocusGoesStraightToTheWindowWhenTheWindowManagerIsGone) {
   XDestroyWindow(d_, wm);
 }
 
+// The program sizes its window several times in a row, faster than the
+// server's notifications come back: the notifications about the sizes it
+// has replaced since are no news, and no WM_SIZE after the last call
+// carries anything but the last size.
+TEST_F(X11Layer, NotificationsAboutReplacedSizesDoNotReachTheProgram) {
+  ASSERT_TRUE(Start());
+  HWND hwnd = Create("RESIZED", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 300, 200);
+  const Window xw = Shown("RESIZED");
+  ASSERT_NE(xw, 0u);
+  ASSERT_TRUE(Settled(hwnd, xw));
+  std::vector<std::pair<int, int>> sizes;  // client sizes of WM_SIZE, after the last call
+  bool logging = false;
+  gHook = [&](HWND h, UINT msg, WPARAM, LPARAM lParam, LRESULT*) {
+    if (h == hwnd && msg == WM_SIZE && logging) sizes.emplace_back(LOWORD(lParam), HIWORD(lParam));
+    return false;
+  };
+  for (int i = 0; i < 6; ++i) {
+    SetWindowPos(hwnd, nullptr, 0, 0, 320 + 40 * i, 420 - 30 * i, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  logging = true;
+  RECT client = {};
+  GetClientRect(hwnd, &client);
+  Pump([] { return false; }, 100);  // every request is sent
+  ASSERT_TRUE(Settled(hwnd, xw));   // and every notification about them read
+  ASSERT_TRUE(Settled(hwnd, xw));
+  for (const auto& size : sizes) {
+    EXPECT_EQ(size.first, client.right) << "a replaced size came back";
+    EXPECT_EQ(size.second, client.bottom) << "a replaced size came back";
+  }
+  RECT now = {};
+  GetClientRect(hwnd, &now);
+  EXPECT_EQ(now.right, client.right);
+  EXPECT_EQ(now.bottom, client.bottom);
+  x11_test::Geometry g;
+  ASSERT_TRUE(x11_test::GetGeometry(d_, xw, &g));
+  EXPECT_EQ(g.width, client.right);
+  EXPECT_EQ(g.height, client.bottom);
+}
+
 // The window manager gives a window the focus: the core hears of it, and the
 // layer asks the window manager for nothing (a request of its own would
 // reach it after whatever the user did next, e.g. a minimise, and undo it).
