@@ -318,6 +318,40 @@ TEST_F(X11Layer, ColormapStormsOnAPaletteScreenMakeOnePaletteChangeABatch) {
   XSync(d_, False);
 }
 
+// On a palette screen another client installs a private colormap, which
+// puts the screen's out: the program hears that the palette changed
+// elsewhere; when the client lets it go, the program's window is told to
+// realise its palette again.
+TEST_F(X11Layer, AfterAnotherClientsColormapTheWindowRealisesItsPaletteAgain) {
+  ASSERT_TRUE(Start("640x480x8"));
+  HWND hwnd = Create("PALETTE", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 300, 200);
+  const Window xw = Shown("PALETTE");
+  ASSERT_NE(xw, 0u);
+  ASSERT_TRUE(Settled(hwnd, xw));
+  Visual* visual = DefaultVisual(d_, DefaultScreen(d_));
+  const Colormap other = XCreateColormap(d_, DefaultRootWindow(d_), visual, AllocAll);
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    UINT expected, unexpected;
+  };
+  const Step steps[] = {
+      {"installed", [&] { XInstallColormap(d_, other); }, WM_PALETTECHANGED, WM_QUERYNEWPALETTE},
+      {"let go", [&] { XUninstallColormap(d_, other); }, WM_QUERYNEWPALETTE, WM_PALETTECHANGED},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    const int expected = CountOf(hwnd, step.expected), unexpected = CountOf(hwnd, step.unexpected);
+    step.act();
+    XSync(d_, False);
+    EXPECT_TRUE(Pump([&] { return CountOf(hwnd, step.expected) > expected; }));
+    ASSERT_TRUE(Settled(hwnd, xw));
+    EXPECT_EQ(CountOf(hwnd, step.expected), expected + 1);
+    EXPECT_EQ(CountOf(hwnd, step.unexpected), unexpected);
+  }
+  XFreeColormap(d_, other);
+}
+
 // The window manager check: the root names a check window that must name
 // itself too. The answer is kept, and follows changes of either property
 // and the check window's end.
