@@ -64,6 +64,8 @@ struct NativeWindow {
   bool minimized = false;   // as the core had it when we last looked
   bool wmMinimizePending = false;  // the core was asked to follow the window manager's minimise
   bool lost = false;        // destroyed by another client: no more requests on it
+  bool managed = false;     // a window manager keeps it (WM_STATE says so)
+  bool withdrawing = false; // withdrawn from a window manager that has not let it go yet
   RECT client = {};         // the client area we last gave the X server (screen coordinates)
   unsigned long configureSerial = 0;  // our latest configure request of the frame
   unsigned long presentSerial = 0;    // the request after our latest full picture

@@ -243,6 +243,18 @@ void X11Backend::HandleProperty(NativeWindow& w, const XPropertyEvent& event) {
   // (it also changes for other reasons, e.g. as focus moves).
   bool iconic = false;
   const long state = WmState(display_, w.frame, atoms_.wmState);
+  if (event.atom == atoms_.wmState) {
+    w.managed = state == kIconicState || state == kNormalState;
+    if (w.withdrawing) {
+      if (w.managed) return;  // not let go yet
+      // The window manager has let the window go: it may be mapped again.
+      w.withdrawing = false;
+      w.iconic = false;
+      if (w.mapRequested) XMapWindow(display_, w.frame);
+      return;
+    }
+  }
+  if (w.withdrawing) return;
   if (state == kIconicState || state == kNormalState) {
     iconic = state == kIconicState;
   } else {

@@ -53,7 +53,7 @@ void X11Backend::WindowCreated(HWND hwnd) {
 void X11Backend::CreateFrame(NativeWindow& w, const layer::WindowInfo& info) {
   w.client = info.clientRect;
   w.parent = root_;
-  w.mapRequested = w.viewable = false;
+  w.mapRequested = w.viewable = w.managed = w.withdrawing = false;
   XSetWindowAttributes attributes{};
   attributes.background_pixmap = None;  // nothing painted by the server: no flash of a wrong colour
   attributes.event_mask = kEventMask;
@@ -258,12 +258,16 @@ void X11Backend::WindowChanged(HWND hwnd, unsigned changes) {
   if (changes & (layer::kChangedVisible | layer::kChangedState)) {
     if (info.visible && !w->mapRequested) {
       PlaceFrame(*w);
-      XMapWindow(display_, w->frame);
+      // A window being withdrawn is mapped once the window manager has let
+      // it go: mapped before, it could be taken for one the window manager
+      // still keeps, and then let go, unmapped.
+      if (!w->withdrawing) XMapWindow(display_, w->frame);
       w->mapRequested = true;
     } else if (!info.visible && w->mapRequested) {
       XWithdrawWindow(display_, w->frame, screen_);
       w->mapRequested = false;
       w->viewable = false;
+      if (w->managed) w->withdrawing = true;
     }
     // Minimising and restoring follow the core's changes only: the window
     // manager's own report (WM_STATE) reaches the core as input first.
