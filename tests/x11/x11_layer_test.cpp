@@ -497,27 +497,27 @@ TEST_F(X11Layer, FocusGivenByTheWindowManagerIsNotAskedForAgain) {
   const Window xa = Shown("FIRST"), xb = Shown("SECOND");
   ASSERT_NE(xa, 0u);
   ASSERT_NE(xb, 0u);
+  // The activation requests among what this client heard since it last looked.
+  auto asked = [&] {
+    XSync(d_, False);
+    int n = 0;
+    while (XPending(d_) > 0) {
+      XEvent e;
+      XNextEvent(d_, &e);
+      if (e.type == ClientMessage && e.xclient.message_type == activeAtom) ++n;
+    }
+    return n;
+  };
   for (HWND target : {a, b}) {
     const Window xt = target == a ? xa : xb;
     ASSERT_TRUE(Settled(target, xt));
-    XSync(d_, False);
-    while (XPending(d_) > 0) {  // what came before
-      XEvent e;
-      XNextEvent(d_, &e);
-    }
+    asked();  // what came before
     const int activations = CountOf(target, WM_ACTIVATE);
     XSetInputFocus(d_, xt, RevertToParent, CurrentTime);  // as the window manager does on a click
     XSync(d_, False);
     ASSERT_TRUE(Pump([&] { return CountOf(target, WM_ACTIVATE) > activations; })) << "the core never heard";
     ASSERT_TRUE(Settled(target, xt));
-    XSync(d_, False);
-    int asked = 0;
-    while (XPending(d_) > 0) {
-      XEvent e;
-      XNextEvent(d_, &e);
-      if (e.type == ClientMessage && e.xclient.message_type == activeAtom) ++asked;
-    }
-    EXPECT_EQ(asked, 0) << "the window manager was asked for the focus it gave";
+    EXPECT_EQ(asked(), 0) << "the window manager was asked for the focus it gave";
   }
   XDestroyWindow(d_, wm);
 }
