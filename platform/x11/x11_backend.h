@@ -68,6 +68,8 @@ struct NativeWindow {
   bool minimized = false;   // as the core had it when we last looked
   bool wmMinimizePending = false;  // the core was asked to follow the window manager's minimise
   bool lost = false;        // destroyed by another client: no more requests on it
+  bool managed = false;     // a window manager keeps it (WM_STATE says so)
+  bool withdrawing = false; // withdrawn from a window manager that has not let it go yet
   RECT client = {};         // the client area we last gave the X server (screen coordinates)
   unsigned long configureSerial = 0;  // our latest configure request of the client window
   unsigned long presentSerial = 0;    // the request after our latest full picture
@@ -272,6 +274,7 @@ class X11Backend : public layer::Backend {
   painter::Canvases canvases_;
   unsigned long focusSerial_ = 0;  // our latest focus request
   bool clicked_ = false;           // a click from the server is being handed to the core
+  ::Window focused_ = 0;           // a window whose X focus is being handed to the core
   bool delivered_ = false;         // input reached the core during this wait
   // Events being handled (nested when the program, called with input, waits
   // for messages itself); windows the core destroyed meanwhile are kept here

@@ -249,6 +249,18 @@ void X11Backend::HandleProperty(NativeWindow& w, const XPropertyEvent& event) {
   // changes for other reasons, e.g. as focus moves).
   bool iconic = false;
   const long state = WmState(display_, w.clientWindow, atoms_.wmState);
+  if (event.atom == atoms_.wmState) {
+    w.managed = state == kIconicState || state == kNormalState;
+    if (w.withdrawing) {
+      if (w.managed) return;  // not let go yet
+      // The window manager has let the window go: it may be mapped again.
+      w.withdrawing = false;
+      w.iconic = false;
+      if (w.mapRequested) XMapWindow(display_, w.clientWindow);
+      return;
+    }
+  }
+  if (w.withdrawing) return;
   if (state == kIconicState || state == kNormalState) {
     iconic = state == kIconicState;
   } else {
@@ -317,7 +329,13 @@ void X11Backend::HandleFocus(NativeWindow& w, const XFocusChangeEvent& event) {
   if (event.detail == NotifyPointer || event.detail == NotifyInferior) return;
   layer::WindowInfo info;
   if (!layer::GetWindowInfo(w.hwnd, &info) || info.active) return;
+  // The window has the focus already: the activation asks for it no more.
+  // (Asked again, a window manager would hear of it after whatever the user
+  // did next, and undo a minimise that came right after.)
+  const ::Window focusedBefore = focused_;
+  focused_ = w.frame;
   layer::InputActivate(w.hwnd);
+  focused_ = focusedBefore;
   delivered_ = true;
 }
 

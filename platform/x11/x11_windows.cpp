@@ -53,7 +53,7 @@ void X11Backend::WindowCreated(HWND hwnd) {
 void X11Backend::CreateClientWindow(NativeWindow& w, const layer::WindowInfo& info) {
   w.client = info.clientRect;
   w.parent = root_;
-  w.mapRequested = w.viewable = false;
+  w.mapRequested = w.viewable = w.managed = w.withdrawing = false;
   XSetWindowAttributes attributes{};
   attributes.background_pixmap = None;  // nothing painted by the server: no flash of a wrong colour
   attributes.event_mask = kEventMask;
@@ -223,7 +223,7 @@ bool X11Backend::WindowManagerRunning() {
 void X11Backend::Focus(NativeWindow& w) {
   // The server refuses focus to a window not on screen; and asking a window
   // manager to activate a minimised window would restore it.
-  if (!w.viewable || w.iconic || w.lost) return;
+  if (!w.viewable || w.iconic || w.lost || w.frame == focused_) return;
   if (WindowManagerRunning()) {
     // A window manager gives the focus to the window clicked itself; asking
     // it again would reach it after whatever the user did next, and undo a
@@ -261,12 +261,16 @@ void X11Backend::WindowChanged(HWND hwnd, unsigned changes) {
   if (changes & (layer::kChangedVisible | layer::kChangedState)) {
     if (info.visible && !w->mapRequested) {
       PlaceClientWindow(*w);
-      XMapWindow(display_, w->clientWindow);
+      // A window being withdrawn is mapped once the window manager has let
+      // it go: mapped before, it could be taken for one the window manager
+      // still keeps, and then let go, unmapped.
+      if (!w->withdrawing) XMapWindow(display_, w->clientWindow);
       w->mapRequested = true;
     } else if (!info.visible && w->mapRequested) {
       XWithdrawWindow(display_, w->clientWindow, screen_);
       w->mapRequested = false;
       w->viewable = false;
+      if (w->managed) w->withdrawing = true;
     }
     // Minimising and restoring follow the core's changes only: the window
     // manager's own report (WM_STATE) reaches the core as input first.

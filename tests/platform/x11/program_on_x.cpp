@@ -105,12 +105,20 @@ void MovePanelAside(Display* display, Windows* w) {
 }
 
 int ExitOnEsc(Display* display, const Windows& w, Program& program) {
-  // A user gives the main window the focus with a click, then presses Esc.
+  // A user gives the main window the focus with a click, then presses Esc
+  // once it has the keyboard (a slow program may take a while to give it).
   x11_test::Click(display, w.mainGeometry.x + 5, w.mainGeometry.y + 5);
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  x11_test::WaitUntil(
+      [&] {
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(display, &focus, &revert);
+        return focus == w.main;
+      },
+      20000);
   x11_test::PressKey(display, XK_Escape);
   int status = -100;
-  if (!program.WaitForExit(10000, &status)) return -100;
+  if (!program.WaitForExit(30000, &status)) return -100;  // slow under the sanitizers
   return status;
 }
 

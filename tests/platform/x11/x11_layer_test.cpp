@@ -318,6 +318,40 @@ TEST_F(X11Layer, ColormapStormsOnAPaletteScreenMakeOnePaletteChangeABatch) {
   XSync(d_, False);
 }
 
+// On a palette screen another client installs a private colormap, which
+// puts the screen's out: the program hears that the palette changed
+// elsewhere; when the client lets it go, the program's window is told to
+// realise its palette again.
+TEST_F(X11Layer, AfterAnotherClientsColormapTheWindowRealisesItsPaletteAgain) {
+  ASSERT_TRUE(Start("640x480x8"));
+  HWND hwnd = Create("PALETTE", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 300, 200);
+  const Window xw = Shown("PALETTE");
+  ASSERT_NE(xw, 0u);
+  ASSERT_TRUE(Settled(hwnd, xw));
+  Visual* visual = DefaultVisual(d_, DefaultScreen(d_));
+  const Colormap other = XCreateColormap(d_, DefaultRootWindow(d_), visual, AllocAll);
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    UINT expected, unexpected;
+  };
+  const Step steps[] = {
+      {"installed", [&] { XInstallColormap(d_, other); }, WM_PALETTECHANGED, WM_QUERYNEWPALETTE},
+      {"let go", [&] { XUninstallColormap(d_, other); }, WM_QUERYNEWPALETTE, WM_PALETTECHANGED},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    const int expected = CountOf(hwnd, step.expected), unexpected = CountOf(hwnd, step.unexpected);
+    step.act();
+    XSync(d_, False);
+    EXPECT_TRUE(Pump([&] { return CountOf(hwnd, step.expected) > expected; }));
+    ASSERT_TRUE(Settled(hwnd, xw));
+    EXPECT_EQ(CountOf(hwnd, step.expected), expected + 1);
+    EXPECT_EQ(CountOf(hwnd, step.unexpected), unexpected);
+  }
+  XFreeColormap(d_, other);
+}
+
 // The window manager check: the root names a check window that must name
 // itself too. The answer is kept, and follows changes of either property
 // and the check window's end.
@@ -405,6 +439,120 @@ TEST_F(X11Layer, FocusGoesStraightToTheWindowWhenTheWindowManagerIsGone) {
   EXPECT_EQ(o.asked, 0);
   EXPECT_TRUE(o.focused);
   XDestroyWindow(d_, wm);
+}
+
+// The program sizes its window several times in a row, faster than the
+// server's notifications come back: the notifications about the sizes it
+// has replaced since are no news, and no WM_SIZE after the last call
+// carries anything but the last size.
+TEST_F(X11Layer, NotificationsAboutReplacedSizesDoNotReachTheProgram) {
+  ASSERT_TRUE(Start());
+  HWND hwnd = Create("RESIZED", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 300, 200);
+  const Window xw = Shown("RESIZED");
+  ASSERT_NE(xw, 0u);
+  ASSERT_TRUE(Settled(hwnd, xw));
+  std::vector<std::pair<int, int>> sizes;  // client sizes of WM_SIZE, after the last call
+  bool logging = false;
+  gHook = [&](HWND h, UINT msg, WPARAM, LPARAM lParam, LRESULT*) {
+    if (h == hwnd && msg == WM_SIZE && logging) sizes.emplace_back(LOWORD(lParam), HIWORD(lParam));
+    return false;
+  };
+  for (int i = 0; i < 6; ++i) {
+    SetWindowPos(hwnd, nullptr, 0, 0, 320 + 40 * i, 420 - 30 * i, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  logging = true;
+  RECT client = {};
+  GetClientRect(hwnd, &client);
+  Pump([] { return false; }, 100);  // every request is sent
+  ASSERT_TRUE(Settled(hwnd, xw));   // and every notification about them read
+  ASSERT_TRUE(Settled(hwnd, xw));
+  for (const auto& size : sizes) {
+    EXPECT_EQ(size.first, client.right) << "a replaced size came back";
+    EXPECT_EQ(size.second, client.bottom) << "a replaced size came back";
+  }
+  RECT now = {};
+  GetClientRect(hwnd, &now);
+  EXPECT_EQ(now.right, client.right);
+  EXPECT_EQ(now.bottom, client.bottom);
+  x11_test::Geometry g;
+  ASSERT_TRUE(x11_test::GetGeometry(d_, xw, &g));
+  EXPECT_EQ(g.width, client.right);
+  EXPECT_EQ(g.height, client.bottom);
+}
+
+// The window manager gives a window the focus: the core hears of it, and the
+// layer asks the window manager for nothing (a request of its own would
+// reach it after whatever the user did next, e.g. a minimise, and undo it).
+TEST_F(X11Layer, FocusGivenByTheWindowManagerIsNotAskedForAgain) {
+  ASSERT_TRUE(Start());
+  const Window root = DefaultRootWindow(d_);
+  const Atom check = XInternAtom(d_, "_NET_SUPPORTING_WM_CHECK", False);
+  const Atom activeAtom = XInternAtom(d_, "_NET_ACTIVE_WINDOW", False);
+  XSelectInput(d_, root, SubstructureNotifyMask);  // what a window manager would be asked
+  Window wm = XCreateSimpleWindow(d_, root, -10, -10, 1, 1, 0, 0, 0);
+  XChangeProperty(d_, wm, check, XA_WINDOW, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&wm), 1);
+  XChangeProperty(d_, root, check, XA_WINDOW, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&wm), 1);
+  HWND a = Create("FIRST", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 280, 200);
+  HWND b = Create("SECOND", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 320, 20, 280, 200);
+  const Window xa = Shown("FIRST"), xb = Shown("SECOND");
+  ASSERT_NE(xa, 0u);
+  ASSERT_NE(xb, 0u);
+  // The activation requests among what this client heard since it last looked.
+  auto asked = [&] {
+    XSync(d_, False);
+    int n = 0;
+    while (XPending(d_) > 0) {
+      XEvent e;
+      XNextEvent(d_, &e);
+      if (e.type == ClientMessage && e.xclient.message_type == activeAtom) ++n;
+    }
+    return n;
+  };
+  for (HWND target : {a, b}) {
+    const Window xt = target == a ? xa : xb;
+    ASSERT_TRUE(Settled(target, xt));
+    asked();  // what came before
+    const int activations = CountOf(target, WM_ACTIVATE);
+    XSetInputFocus(d_, xt, RevertToParent, CurrentTime);  // as the window manager does on a click
+    XSync(d_, False);
+    ASSERT_TRUE(Pump([&] { return CountOf(target, WM_ACTIVATE) > activations; })) << "the core never heard";
+    ASSERT_TRUE(Settled(target, xt));
+    EXPECT_EQ(asked(), 0) << "the window manager was asked for the focus it gave";
+  }
+  XDestroyWindow(d_, wm);
+}
+
+// A window that another client unmapped stays shown for the core; activated
+// then, it must not be given the X focus (the server refuses it to a window
+// not on screen): the focus stays where it was, and no protocol error.
+TEST_F(X11Layer, AWindowAnotherClientUnmappedIsNeverGivenTheFocus) {
+  ASSERT_TRUE(Start());
+  HWND a = Create("KEEPS", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 280, 200);
+  HWND b = Create("UNMAPPED", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 320, 20, 280, 200);
+  const Window xa = Shown("KEEPS"), xb = Shown("UNMAPPED");
+  ASSERT_NE(xa, 0u);
+  ASSERT_NE(xb, 0u);
+  auto focus = [&] {
+    Window f = 0;
+    int revert = 0;
+    XGetInputFocus(d_, &f, &revert);
+    return f;
+  };
+  SetWindowPos(a, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  ASSERT_TRUE(Pump([&] { return focus() == xa; })) << "the shown window never got the focus";
+  XUnmapWindow(d_, xb);
+  XSync(d_, False);
+  ASSERT_TRUE(Settled(a, xa));  // the layer has heard of the unmap
+  ASSERT_TRUE(IsWindowVisible(b));
+
+  testing::internal::CaptureStderr();
+  SetWindowPos(b, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);  // activates it
+  Pump([] { return false; }, 100);  // whatever the layer asked is sent
+  const bool settled = Settled(a, xa);  // and its answer read
+  const std::string said = testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(settled);
+  EXPECT_EQ(said, "") << "a protocol error";
+  EXPECT_EQ(focus(), xa);
 }
 
 // Offscreen frames go through shared memory. An earlier request's error

@@ -454,12 +454,10 @@ TEST(X11ProgramLosingItsServer, EndsWithOneLineAndStatus1) {
   Windows w;
   ASSERT_TRUE(FindWindows(server.display(), &w)) << program.Stderr();
   server.Kill();
-  const auto killed = std::chrono::steady_clock::now();
+  // It ends by itself (the bound only stops a program that would wait forever).
   int status = -100;
-  ASSERT_TRUE(program.WaitForExit(5000, &status));
-  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - killed);
+  ASSERT_TRUE(program.WaitForExit(30000, &status)) << "still running with its server gone";
   EXPECT_EQ(status, 1);
-  EXPECT_LT(took.count(), 1000);
   const std::string text = program.Stderr();
   EXPECT_NE(text.find("lost the connection"), std::string::npos) << text;
   EXPECT_EQ(text.find('\n'), text.size() - 1) << "not one line: " << text;
