@@ -333,7 +333,7 @@ void X11Backend::HandleFocus(NativeWindow& w, const XFocusChangeEvent& event) {
   // (Asked again, a window manager would hear of it after whatever the user
   // did next, and undo a minimise that came right after.)
   const ::Window focusedBefore = focused_;
-  focused_ = w.frame;
+  focused_ = w.clientWindow;
   layer::InputActivate(w.hwnd);
   focused_ = focusedBefore;
   delivered_ = true;

@@ -223,7 +223,7 @@ bool X11Backend::WindowManagerRunning() {
 void X11Backend::Focus(NativeWindow& w) {
   // The server refuses focus to a window not on screen; and asking a window
   // manager to activate a minimised window would restore it.
-  if (!w.viewable || w.iconic || w.lost || w.frame == focused_) return;
+  if (!w.viewable || w.iconic || w.lost || w.clientWindow == focused_) return;
   if (WindowManagerRunning()) {
     // A window manager gives the focus to the window clicked itself; asking
     // it again would reach it after whatever the user did next, and undo a
