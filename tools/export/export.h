@@ -13,13 +13,19 @@
 #define KELVANE_PRINTF_FORMAT(formatIndex, firstArg)
 #endif
 
-constexpr int kExitOk = 0;
-constexpr int kExitWriteFailed = 1;
-constexpr int kExitUsage = 2;
+#include "tools/exit_status/exit_status.h"
 
 namespace CLI {
 class App;
 }
+
+namespace kelvane_export {
+
+using kelvane_tools::kExitOk;
+using kelvane_tools::kExitUsage;
+// The output could not be written, or the program ended before the frames
+// asked for.
+constexpr int kExitWriteFailed = 1;
 
 // A subcommand on the command line (CLI11). Its description is a one-line
 // summary, a blank line, then what --help tells before the options (lines
@@ -43,6 +49,18 @@ void PrintLine(const std::string& message);
 // A value found bad after parsing (a folder that cannot be made): PrintLine,
 // then kExitUsage for the caller to return.
 int ReportValueError(const std::string& message);
+// The program's run ended before `frame` was drawn (`why`: how it ended):
+// PrintLine, then kExitWriteFailed for the caller to return.
+int ReportEndedBefore(int frame, const std::string& why);
+
+// A command that takes more than this many frames says how far it has come:
+// every kProgressEvery frames and at the last, and once more when done.
+constexpr int kQuietFrameCount = 5;
+constexpr int kProgressEvery = 50;
+inline bool ReportsProgress(int total) { return total > kQuietFrameCount; }
+inline bool ProgressDue(int done, int total) {
+  return ReportsProgress(total) && (done % kProgressEvery == 0 || done == total);
+}
 
 // Writes to a stream and remembers the first failure. Finish() flushes and
 // closes it and reports a failure in one line: a full disk or a reader that
@@ -88,3 +106,5 @@ class CsvWriter {
   OutputStream& out_;
   bool rowStarted_ = false;
 };
+
+}  // namespace kelvane_export

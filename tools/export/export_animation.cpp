@@ -1,14 +1,8 @@
 // kelvane-export animation: the program itself, run undisturbed on the
 // headless back-end, with a run of its main window's frames encoded as one
 // animated GIF or WebP file.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,38 +13,18 @@
 #include "render/frame.h"
 #include "tools/export/animation/gif_encoder.h"
 #include "tools/export/animation/webp_encoder.h"
-#include "tools/export/export.h"
 #include "tools/export/animation_request.h"
-#include "tools/export/interrupt.h"
-#include "tools/export/output_file.h"
+#include "tools/export/export.h"
+#include "tools/export/output_target.h"
+#include "tools/export/program_screen.h"
+
+namespace kelvane_export {
 
 namespace {
 
-// The program's clock: one frame every 100 ms.
-constexpr int kFramePeriodMs = 100;
 // The program stops on its last frame; the animation shows its last frame
 // this long (or a frame's time, if that is longer) before it starts over.
 constexpr int kLastFrameHoldMs = 2000;
-
-// More frames than this and the user hears how far the export has come.
-constexpr int kQuietFrameCount = 5;
-constexpr int kProgressEvery = 50;
-
-// The file's folder must exist and take files, and the name must not be a
-// folder's: found out before the program runs, not after.
-int CheckOutputFile(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-  struct stat info;
-  if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-    return ReportValueError("cannot write '" + path + "': '" + folder + "' is not a folder");
-  }
-  if (access(folder.c_str(), W_OK | X_OK) != 0) {
-    return ReportValueError("cannot write into folder '" + folder + "': " + std::strerror(errno));
-  }
-  if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return ReportValueError("'" + path + "' is a folder");
-  return kExitOk;
-}
 
 animation::Colour Nominal8Bit(const float rgb[3]) {
   auto channel = [](float c) { return static_cast<uint8_t>(std::lround(static_cast<double>(c) * 255.0)); };
@@ -126,7 +100,7 @@ void OnFrame(Capture& capture, const headless::Frame& frame) {
   }
   ++capture.taken;
   const size_t total = capture.frames.size();
-  if (total > kQuietFrameCount && (capture.taken % kProgressEvery == 0 || capture.taken == total)) {
+  if (ProgressDue(static_cast<int>(capture.taken), static_cast<int>(total))) {
     PrintLine(std::to_string(capture.taken) + " of " + std::to_string(total) + " frames taken for " +
               capture.request->path);
   }
@@ -135,13 +109,9 @@ void OnFrame(Capture& capture, const headless::Frame& frame) {
 }  // namespace
 
 int RunAnimation(const AnimationRequest& request) {
-  if (const int status = CheckOutputFile(request.path); status != kExitOk) return status;
-  interrupt::SetReport("kelvane-export: interrupted: " + request.path + " was not written");
+  if (const int status = PrepareOutputTarget(request.path); status != kExitOk) return status;
 
-  headless::Config config;
-  config.screenWidth = request.screenWidth;
-  config.screenHeight = request.screenHeight;
-  headless::Reset(config);
+  ResetProgramScreen(request.screen);
 
   const std::unique_ptr<animation::Encoder> encoder = MakeEncoder(request.format);
   Capture capture;
@@ -154,11 +124,7 @@ int RunAnimation(const AnimationRequest& request) {
 
   const headless::RunResult result = headless::RunWinMain(WinMain);
   if (capture.failed) return kExitWriteFailed;
-  if (capture.taken < capture.frames.size()) {
-    PrintLine("the program ended before frame " + std::to_string(capture.frames[capture.taken]) + " (" +
-              result.message + ")");
-    return kExitWriteFailed;
-  }
+  if (capture.taken < capture.frames.size()) return ReportEndedBefore(capture.frames[capture.taken], result.message);
 
   std::vector<uint8_t> file;
   std::string error;
@@ -166,18 +132,12 @@ int RunAnimation(const AnimationRequest& request) {
     PrintLine("cannot write '" + request.path + "': " + error);
     return kExitWriteFailed;
   }
-  // Under its final name only complete (an interrupt removes the rest).
-  OutputFile output(request.path);
-  if (!output.Open(&error) || std::fwrite(file.data(), 1, file.size(), output.file()) != file.size() ||
-      !output.Commit(&error, "kelvane-export: interrupted: " + request.path + " written")) {
-    if (error.empty()) error = "cannot write '" + request.path + "': " + std::strerror(errno);
-    output.Discard();
-    PrintLine(error);
-    return kExitWriteFailed;
-  }
-  if (capture.frames.size() > kQuietFrameCount) {
+  if (const int status = WriteOutputTarget(request.path, file.data(), file.size()); status != kExitOk) return status;
+  if (ReportsProgress(static_cast<int>(capture.frames.size()))) {
     PrintLine(std::to_string(capture.frames.size()) + " frames written to " + request.path + " (" +
               std::to_string(file.size()) + " bytes" + PaletteSummary(*encoder) + ")");
   }
   return kExitOk;
 }
+
+}  // namespace kelvane_export

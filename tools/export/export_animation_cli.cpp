@@ -8,25 +8,14 @@
 #include "tools/export/export.h"
 #include "tools/export/export_cli.h"
 
+namespace kelvane_export {
+
 namespace {
 
 // The options as given; read into a request after parsing.
 struct AnimationArguments {
   std::string out, from, to, every, screen;
 };
-
-// A value checked by `read`: a bad one is a usage error that names the option.
-template <class Value>
-CLI::Validator Checked(std::string (*read)(const std::string&, Value*), const char* what) {
-  return CLI::Validator(
-      [read](std::string& text) {
-        Value scratch{};
-        return read(text, &scratch);
-      },
-      what);
-}
-
-std::string ReadScreen(const std::string& text, FramesRequest* request) { return ReadScreenSize(text, request); }
 
 std::string ReadFormat(const std::string& text, animation::Format* format) {
   if (animation::FormatForPath(text, format)) return std::string();
@@ -40,12 +29,7 @@ int Run(const AnimationArguments& arguments) {
   if (!arguments.from.empty()) ReadFrameNumber(arguments.from, &request.from);
   if (!arguments.to.empty()) ReadFrameNumber(arguments.to, &request.to);
   if (!arguments.every.empty()) ReadFrameStep(arguments.every, &request.every);
-  if (!arguments.screen.empty()) {
-    FramesRequest screen;
-    ReadScreenSize(arguments.screen, &screen);
-    request.screenWidth = screen.screenWidth;
-    request.screenHeight = screen.screenHeight;
-  }
+  if (!arguments.screen.empty()) ReadScreenSize(arguments.screen, &request.screen);
   if (request.from > request.to) {
     return ReportValueError("bad range: --from " + std::to_string(request.from) + " comes after --to " +
                             std::to_string(request.to));
@@ -98,12 +82,7 @@ ExportCommand AddAnimationCommand(CLI::App& tool) {
       ->option_text("K")
       ->check(ValueIsNotAnOption())
       ->check(Checked(ReadFrameStep, "step"));
-  app->add_option("--screen", arguments->screen,
-                  "the virtual screen, each side 64 to 4096 pixels;\n"
-                  "the window is square, 0.8 of the screen height")
-      ->option_text("WxH")
-      ->check(ValueIsNotAnOption())
-      ->check(Checked(ReadScreen, "screen size"));
+  AddScreenOption(*app, &arguments->screen);
   app->footer(
       "  Frame N is the picture 'frames' writes as frame-NNN.png. When more\n"
       "  than five frames are taken, progress goes to standard error. The file\n"
@@ -114,3 +93,5 @@ ExportCommand AddAnimationCommand(CLI::App& tool) {
       "  usage error.\n");
   return {app, [arguments] { return Run(*arguments); }};
 }
+
+}  // namespace kelvane_export

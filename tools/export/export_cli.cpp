@@ -12,6 +12,8 @@
 #include "tools/export/one_line.h"
 #include "kelvane_version.h"
 
+namespace kelvane_export {
+
 namespace {
 
 const char kToolDescription[] =
@@ -111,6 +113,11 @@ int ReportValueError(const std::string& message) {
   return kExitUsage;
 }
 
+int ReportEndedBefore(int frame, const std::string& why) {
+  PrintLine("the program ended before frame " + std::to_string(frame) + " (" + why + ")");
+  return kExitWriteFailed;
+}
+
 CLI::Validator ValueIsNotAnOption() {
   return CLI::Validator(
       [](std::string& value) -> std::string {
@@ -153,3 +160,5 @@ int RunExportCommandLine(int argc, char** argv) {
   }
   return ReportUsageError(tool, "no command given");
 }
+
+}  // namespace kelvane_export

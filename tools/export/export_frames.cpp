@@ -23,12 +23,11 @@
 #include "tools/export/frames_request.h"
 #include "tools/export/interrupt.h"
 #include "tools/export/png_writer.h"
+#include "tools/export/program_screen.h"
+
+namespace kelvane_export {
 
 namespace {
-
-// More frames than this and the user hears how far the export has come.
-constexpr int kQuietFrameCount = 5;
-constexpr int kProgressEvery = 50;
 
 // The output folder: created if missing (only the last folder of the path),
 // and it must be a folder that can be written into.
@@ -98,7 +97,7 @@ void NoteWritten(ExportProgress& progress, int n) {
   progress.written[static_cast<size_t>(n)] = true;
   ++progress.writtenCount;
   const int total = progress.request->count;
-  if (total > kQuietFrameCount && (progress.writtenCount % kProgressEvery == 0 || progress.writtenCount == total)) {
+  if (ProgressDue(progress.writtenCount, total)) {
     PrintLine(std::to_string(progress.writtenCount) + " of " + std::to_string(total) + " frames written to " +
               progress.request->folder);
   }
@@ -161,15 +160,12 @@ struct FramesArguments {
 int RunFrames(const FramesArguments& arguments) {
   FramesRequest request;
   ReadFrameList(arguments.at, &request);
-  if (!arguments.screen.empty()) ReadScreenSize(arguments.screen, &request);
+  if (!arguments.screen.empty()) ReadScreenSize(arguments.screen, &request.screen);
   if (!arguments.window.empty()) ReadWindowName(arguments.window, &request);
   request.folder = arguments.out;
   if (const int status = PrepareFolder(request.folder); status != kExitOk) return status;
 
-  headless::Config config;
-  config.screenWidth = request.screenWidth;
-  config.screenHeight = request.screenHeight;
-  headless::Reset(config);
+  ResetProgramScreen(request.screen);
 
   ExportProgress progress;
   progress.request = &request;
@@ -181,22 +177,8 @@ int RunFrames(const FramesArguments& arguments) {
 
   const headless::RunResult result = headless::RunWinMain(WinMain);
   if (progress.failed) return kExitWriteFailed;
-  if (const int missing = FirstMissingFrame(progress); missing != 0) {
-    PrintLine("the program ended before frame " + std::to_string(missing) + " (" + result.message + ")");
-    return kExitWriteFailed;
-  }
+  if (const int missing = FirstMissingFrame(progress); missing != 0) return ReportEndedBefore(missing, result.message);
   return kExitOk;
-}
-
-// A value of one option: checked by `read` into a scratch request, so that a
-// bad value is a usage error that names the option.
-CLI::Validator ValueCheck(std::string (*read)(const std::string&, FramesRequest*), const char* what) {
-  return CLI::Validator(
-      [read](std::string& text) {
-        FramesRequest scratch;
-        return read(text, &scratch);
-      },
-      what);
 }
 
 }  // namespace
@@ -219,7 +201,7 @@ ExportCommand AddFramesCommand(CLI::App& tool) {
       ->option_text("N[,N...]")
       ->required()
       ->check(ValueIsNotAnOption())
-      ->check(ValueCheck(ReadFrameList, "frame numbers"));
+      ->check(Checked(ReadFrameList, "frame numbers"));
   app->add_option("--out", arguments->out,
                   "the folder to write into; created if missing (its\n"
                   "parent must exist)")
@@ -228,12 +210,7 @@ ExportCommand AddFramesCommand(CLI::App& tool) {
       ->check(ValueIsNotAnOption())
       ->check(CLI::Validator([](std::string& text) { return text.empty() ? "bad folder '': no name" : ""; },
                              "folder"));
-  app->add_option("--screen", arguments->screen,
-                  "the virtual screen, each side 64 to 4096 pixels;\n"
-                  "the window is square, 0.8 of the screen height")
-      ->option_text("WxH")
-      ->check(ValueIsNotAnOption())
-      ->check(ValueCheck(ReadScreenSize, "screen size"));
+  AddScreenOption(*app, &arguments->screen);
   app->add_option("--window", arguments->window,
                   "main (the default): the main window's client area,\n"
                   "as DIR/frame-NNN.png; panel: the control panel's\n"
@@ -243,7 +220,7 @@ ExportCommand AddFramesCommand(CLI::App& tool) {
                   "first appears)")
       ->option_text("main|panel")
       ->check(ValueIsNotAnOption())
-      ->check(ValueCheck(ReadWindowName, "window"));
+      ->check(Checked(ReadWindowName, "window"));
   app->footer(
       "  Each picture is 8-bit RGB, top row first; the main window and the\n"
       "  control panel are windows of their own, each without the other. When\n"
@@ -255,3 +232,5 @@ ExportCommand AddFramesCommand(CLI::App& tool) {
       "  A bad frame number, screen size, window or folder is a usage error.\n");
   return {app, [arguments] { return RunFrames(*arguments); }};
 }
+
+}  // namespace kelvane_export

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace kelvane_export {
+
 namespace {
 
 const char kToolUsage[] =
@@ -101,3 +103,5 @@ std::string ExportHelpFormatter::make_help(const CLI::App* app, std::string, CLI
   }
   return out + kExitStatus;
 }
+
+}  // namespace kelvane_export

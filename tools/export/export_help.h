@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace kelvane_export {
+
 class ExportHelpFormatter : public CLI::Formatter {
  public:
   // The tool's help (what it is for, the usage, every command in detail), or
@@ -15,3 +17,5 @@ class ExportHelpFormatter : public CLI::Formatter {
 
 // The usage lines and the command list: what follows a usage error.
 std::string ToolUsage(const CLI::App& tool);
+
+}  // namespace kelvane_export

@@ -6,12 +6,12 @@
 
 int main(int argc, char** argv) {
   // First, before any thread starts: threads inherit the blocked signals.
-  interrupt::Install();
+  kelvane_export::interrupt::Install();
 #ifdef SIGPIPE
   // A reader that goes away (kelvane-export tables | head) shows up as a
   // failed write, so that the output ends in order (a picture being written
   // is removed, not left half done) rather than by a signal death.
   std::signal(SIGPIPE, SIG_IGN);
 #endif
-  return RunExportCommandLine(argc, argv);
+  return kelvane_export::RunExportCommandLine(argc, argv);
 }

@@ -10,6 +10,8 @@
 
 #include "tools/export/export.h"
 
+namespace kelvane_export {
+
 namespace {
 
 // Whether the write that just failed with `error` went to a pipe whose reader
@@ -64,8 +66,7 @@ int OutputStream::Finish() {
   // A reader that stops early took what it wanted: the rest is not written,
   // and that is no error.
   if (!Failed() || readerGone_) return kExitOk;
-  std::fprintf(stderr, "kelvane-export: cannot write to %s: %s\n", description_,
-               std::strerror(error_));
+  PrintLine(std::string("cannot write to ") + description_ + ": " + std::strerror(error_));
   return kExitWriteFailed;
 }
 
@@ -98,3 +99,5 @@ void CsvWriter::EndRow() {
   out_.Write("\n");
   rowStarted_ = false;
 }
+
+}  // namespace kelvane_export

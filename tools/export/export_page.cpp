@@ -4,9 +4,7 @@
 #include "tools/export/export_page.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,18 +18,16 @@
 #include "render/readouts.h"
 #include "resources/resource_ids.h"
 #include "tools/export/export.h"
-#include "tools/export/interrupt.h"
-#include "tools/export/output_file.h"
 #include "tools/export/output_target.h"
 #include "tools/export/page/frame_pack.h"
 #include "tools/export/page/page_html.h"
 #include "tools/export/page/png_memory.h"
+#include "tools/export/program_screen.h"
+
+namespace kelvane_export {
 
 namespace {
 
-// The program's clock: one frame every 100 ms.
-constexpr int kFramePeriodMs = 100;
-constexpr int kProgressEvery = 50;
 constexpr int kFrameCount = kLastFrame - kFirstFrame + 1;
 // Dialog fonts are sized for a 96 dots-per-inch screen.
 constexpr int kScreenDotsPerInch = 96;
@@ -71,7 +67,7 @@ void OnFrame(Capture& capture, const headless::Frame& frame) {
   }
   capture.packer->Add(frame.rgb.data());
   ++capture.taken;
-  if (capture.taken % kProgressEvery == 0 || capture.taken == kFrameCount) {
+  if (ProgressDue(capture.taken, kFrameCount)) {
     PrintLine(std::to_string(capture.taken) + " of " + std::to_string(kFrameCount) + " frames taken for " +
               capture.request->path);
   }
@@ -196,30 +192,12 @@ std::vector<uint8_t> PageIcon(HWND mainWindow, const page::Panel& panel) {
   return {};
 }
 
-bool WritePage(const std::string& path, const std::string& html) {
-  std::string error;
-  OutputFile output(path);
-  const std::string done = "kelvane-export: interrupted: " + path + " written";
-  if (!output.Open(&error) || std::fwrite(html.data(), 1, html.size(), output.file()) != html.size() ||
-      !output.Commit(&error, done)) {
-    if (error.empty()) error = "cannot write '" + path + "': " + std::strerror(errno);
-    output.Discard();
-    PrintLine(error);
-    return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 int RunPage(const PageRequest& request) {
-  if (const int status = CheckOutputTarget(request.path); status != kExitOk) return status;
-  interrupt::SetReport("kelvane-export: interrupted: " + request.path + " was not written");
+  if (const int status = PrepareOutputTarget(request.path); status != kExitOk) return status;
 
-  headless::Config config;
-  config.screenWidth = request.screenWidth;
-  config.screenHeight = request.screenHeight;
-  headless::Reset(config);
+  ResetProgramScreen(request.screen);
 
   Capture capture;
   capture.request = &request;
@@ -227,11 +205,7 @@ int RunPage(const PageRequest& request) {
   headless::StopWhen([&capture] { return capture.Done(); });
   const headless::RunResult result = headless::RunWinMain(WinMain);
   if (capture.failed) return kExitWriteFailed;
-  if (!capture.Done()) {
-    PrintLine("the program ended before frame " + std::to_string(kFirstFrame + capture.taken) + " (" +
-              result.message + ")");
-    return kExitWriteFailed;
-  }
+  if (!capture.Done()) return ReportEndedBefore(kFirstFrame + capture.taken, result.message);
 
   // The run's windows stay for these queries until the next reset.
   page::PageContent content;
@@ -249,8 +223,10 @@ int RunPage(const PageRequest& request) {
   content.iconPng = PageIcon(capture.mainWindow, content.panel);
 
   const std::string html = page::PageHtml(content);
-  if (!WritePage(request.path, html)) return kExitWriteFailed;
+  if (const int status = WriteOutputTarget(request.path, html.data(), html.size()); status != kExitOk) return status;
   PrintLine(std::to_string(kFrameCount) + " frames written to " + request.path + " (" + std::to_string(html.size()) +
             " bytes)");
   return kExitOk;
 }
+
+}  // namespace kelvane_export

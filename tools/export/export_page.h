@@ -5,11 +5,14 @@
 
 #include "tools/export/frames_request.h"
 
+namespace kelvane_export {
+
 struct PageRequest {
   std::string path;  // --out FILE.html
-  int screenWidth = kDefaultScreenWidth;
-  int screenHeight = kDefaultScreenHeight;
+  ScreenSize screen;
 };
 
 // Runs the program and writes the page; the exit status.
 int RunPage(const PageRequest& request);
+
+}  // namespace kelvane_export

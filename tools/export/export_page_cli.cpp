@@ -8,6 +8,8 @@
 #include "tools/export/export_cli.h"
 #include "tools/export/export_page.h"
 
+namespace kelvane_export {
+
 namespace {
 
 struct PageArguments {
@@ -24,12 +26,7 @@ std::string ReadPageName(const std::string& text) {
 int Run(const PageArguments& arguments) {
   PageRequest request;
   request.path = arguments.out;
-  if (!arguments.screen.empty()) {
-    FramesRequest screen;
-    ReadScreenSize(arguments.screen, &screen);
-    request.screenWidth = screen.screenWidth;
-    request.screenHeight = screen.screenHeight;
-  }
+  if (!arguments.screen.empty()) ReadScreenSize(arguments.screen, &request.screen);
   return RunPage(request);
 }
 
@@ -57,17 +54,7 @@ ExportCommand AddPageCommand(CLI::App& tool) {
       ->required()
       ->check(ValueIsNotAnOption())
       ->check(CLI::Validator([](std::string& text) { return ReadPageName(text); }, "file name"));
-  app->add_option("--screen", arguments->screen,
-                  "the virtual screen, each side 64 to 4096 pixels;\n"
-                  "the window is square, 0.8 of the screen height")
-      ->option_text("WxH")
-      ->check(ValueIsNotAnOption())
-      ->check(CLI::Validator(
-          [](std::string& text) {
-            FramesRequest scratch;
-            return ReadScreenSize(text, &scratch);
-          },
-          "screen size"));
+  AddScreenOption(*app, &arguments->screen);
   app->footer(
       "  Progress goes to standard error. The page appears only complete: it is\n"
       "  written under a hidden temporary name in its folder and renamed when\n"
@@ -76,3 +63,5 @@ ExportCommand AddPageCommand(CLI::App& tool) {
       "  file name or folder is a usage error.\n");
   return {app, [arguments] { return Run(*arguments); }};
 }
+
+}  // namespace kelvane_export

@@ -8,6 +8,8 @@
 #include "tools/export/export.h"
 #include "tools/export/interrupt.h"
 
+namespace kelvane_export {
+
 namespace {
 
 // The playback draws frames from entries 0 to 598; each shows the read-outs
@@ -78,3 +80,5 @@ ExportCommand AddReadoutsCommand(CLI::App& tool) {
       "  last frame are formed from that entry's position in the same way.\n");
   return {app, RunReadouts};
 }
+
+}  // namespace kelvane_export

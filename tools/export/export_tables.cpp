@@ -5,6 +5,8 @@
 #include "tools/export/export.h"
 #include "tools/export/interrupt.h"
 
+namespace kelvane_export {
+
 namespace {
 
 int RunTables() {
@@ -55,3 +57,5 @@ ExportCommand AddTablesCommand(CLI::App& tool) {
       "  by the orbit model, so its last three fields are empty.\n");
   return {app, RunTables};
 }
+
+}  // namespace kelvane_export

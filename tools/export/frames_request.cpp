@@ -1,5 +1,7 @@
 #include "tools/export/frames_request.h"
 
+namespace kelvane_export {
+
 namespace {
 
 // A decimal number without sign. Leading zeros do not count towards its
@@ -59,7 +61,7 @@ std::string ReadFrameStep(const std::string& text, int* step) {
   return std::string();
 }
 
-std::string ReadScreenSize(const std::string& text, FramesRequest* request) {
+std::string ReadScreenSize(const std::string& text, ScreenSize* screen) {
   const size_t x = text.find('x');
   int width = 0;
   int height = 0;
@@ -69,8 +71,8 @@ std::string ReadScreenSize(const std::string& text, FramesRequest* request) {
     return "bad screen size '" + text + "': WxH, each side " + std::to_string(kMinScreenSide) + " to " +
            std::to_string(kMaxScreenSide) + " pixels";
   }
-  request->screenWidth = width;
-  request->screenHeight = height;
+  screen->width = width;
+  screen->height = height;
   return std::string();
 }
 
@@ -84,3 +86,5 @@ std::string ReadWindowName(const std::string& text, FramesRequest* request) {
   }
   return std::string();
 }
+
+}  // namespace kelvane_export

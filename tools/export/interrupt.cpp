@@ -9,7 +9,7 @@
 
 #include "tools/export/one_line.h"
 
-namespace interrupt {
+namespace kelvane_export::interrupt {
 namespace {
 
 // What the signal thread reads. It lives until the process ends: the thread
@@ -82,4 +82,4 @@ void Untrack(const std::string& path) {
   temporaries.erase(std::remove(temporaries.begin(), temporaries.end(), path), temporaries.end());
 }
 
-}  // namespace interrupt
+}  // namespace kelvane_export::interrupt

@@ -14,7 +14,7 @@
 #include <mutex>
 #endif
 
-namespace interrupt {
+namespace kelvane_export::interrupt {
 
 // Call first in main, before any other thread starts (threads inherit the
 // blocked signals). A signal ignored when the program starts (a background
@@ -39,4 +39,4 @@ void SetReportHeld(const std::string& line);
 
 #endif
 
-}  // namespace interrupt
+}  // namespace kelvane_export::interrupt

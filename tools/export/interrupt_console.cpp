@@ -9,7 +9,7 @@
 #include "tools/export/interrupt.h"
 #include "tools/export/one_line.h"
 
-namespace interrupt {
+namespace kelvane_export::interrupt {
 namespace {
 
 // The report and its lock. The console handler runs on a thread of its own,
@@ -49,4 +49,4 @@ void SetReport(const std::string& line) {
   LeaveCriticalSection(&state.lock);
 }
 
-}  // namespace interrupt
+}  // namespace kelvane_export::interrupt

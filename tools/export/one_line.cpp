@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+namespace kelvane_export {
+
 std::string OneLine(const std::string& text) {
   std::string out;
   out.reserve(text.size());
@@ -25,3 +27,5 @@ std::string OneLine(const std::string& text) {
   }
   return out;
 }
+
+}  // namespace kelvane_export

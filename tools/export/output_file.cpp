@@ -13,6 +13,8 @@
 
 #include "tools/export/interrupt.h"
 
+namespace kelvane_export {
+
 namespace {
 
 // The folder `path` is in ("." for a bare name).
@@ -233,3 +235,5 @@ void OutputFile::Discard() {
   interrupt::Untrack(temporary_);
   temporary_.clear();
 }
+
+}  // namespace kelvane_export

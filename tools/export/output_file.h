@@ -13,11 +13,14 @@
 // a name that looks finished.
 //
 // One writer serves every file kelvane-export writes: the PNG pictures, and
-// any file it will write whole over a longer time (an animation).
+// the animation or web page, each written in one go once the program's run
+// is over (see output_target.h).
 #pragma once
 
 #include <cstdio>
 #include <string>
+
+namespace kelvane_export {
 
 class OutputFile {
  public:
@@ -60,3 +63,5 @@ class OutputFile {
   bool unnamed_ = false;   // file_ is an unnamed file
   std::FILE* file_ = nullptr;
 };
+
+}  // namespace kelvane_export

@@ -9,6 +9,8 @@
 
 #include "tools/export/output_file.h"
 
+namespace kelvane_export {
+
 namespace {
 
 // libpng reports an error by calling this and never expects it to return:
@@ -82,3 +84,5 @@ bool WriteRgbPng(const std::string& path, int width, int height, const std::vect
   }
   return out.Commit(error, report);
 }
+
+}  // namespace kelvane_export

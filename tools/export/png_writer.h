@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace kelvane_export {
+
 // Writes `rgb` (3 bytes per pixel, top row first, width x height pixels) to
 // `path` as an 8-bit RGB PNG, through an OutputFile: the picture appears
 // under `path` only complete, and `report` (if any) becomes the interrupt
@@ -12,3 +14,5 @@
 // (one line, naming the file) and leaves no partial file behind.
 bool WriteRgbPng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb,
                  std::string* error, const std::string& report = std::string());
+
+}  // namespace kelvane_export

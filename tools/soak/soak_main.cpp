@@ -12,12 +12,16 @@
 
 #include "tools/soak/soak_options.h"
 #include "tools/soak/soak_program_state.h"
+#include "tools/exit_status/exit_status.h"
 #include "tools/soak/soak_run.h"
 
+namespace kelvane_soak {
 namespace {
 
+using kelvane_tools::kExitOk;
+using kelvane_tools::kExitUsage;
+// A run broke an invariant.
 constexpr int kExitViolations = 1;
-constexpr int kExitUsage = 2;
 constexpr int kShortestRun = 50;
 constexpr int kLongestRun = 800;  // events
 
@@ -82,9 +86,8 @@ void ReportMilestones(int* next, std::chrono::steady_clock::time_point start) {
   }
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// The soak as the command line asks for it; the exit status.
+int RunSoak(int argc, char** argv) {
   SoakOptions options;
   std::string error;
   if (!ParseSoakOptions(argc, argv, &options, &error)) {
@@ -93,7 +96,7 @@ int main(int argc, char** argv) {
   }
   if (options.help) {
     std::fputs(kSoakHelp, stdout);
-    return 0;
+    return kExitOk;
   }
   eventsWanted = options.events;
   KeepFreshProgramState();
@@ -113,5 +116,10 @@ int main(int argc, char** argv) {
     ReportMilestones(&nextMilestone, start);
   }
   PrintSummary();
-  return totals.violations == 0 ? 0 : kExitViolations;
+  return totals.violations == 0 ? kExitOk : kExitViolations;
 }
+
+}  // namespace
+}  // namespace kelvane_soak
+
+int main(int argc, char** argv) { return kelvane_soak::RunSoak(argc, argv); }

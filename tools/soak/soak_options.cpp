@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace kelvane_soak {
+
 const char* const kSoakUsage = "usage: kelvane-soak --events N --seed S";
 
 const char* const kSoakHelp =
@@ -107,3 +109,5 @@ bool ParseSoakOptions(int argc, char** argv, SoakOptions* options, std::string* 
   }
   return true;
 }
+
+}  // namespace kelvane_soak

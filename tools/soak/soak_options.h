@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+namespace kelvane_soak {
+
 struct SoakOptions {
   uint64_t events = 0;
   uint64_t seed = 0;
@@ -17,3 +19,5 @@ bool ParseSoakOptions(int argc, char** argv, SoakOptions* options, std::string* 
 // The usage line, and the --help text.
 extern const char* const kSoakUsage;
 extern const char* const kSoakHelp;
+
+}  // namespace kelvane_soak

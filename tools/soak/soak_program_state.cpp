@@ -10,6 +10,8 @@
 #include "render/scene.h"
 #include "render/surface.h"
 
+namespace kelvane_soak {
+
 namespace {
 
 // Everything the program keeps at module level and may change while it runs
@@ -86,3 +88,5 @@ void StartFreshProgram(const headless::Config& config) {
   RestoreFreshProgramState();
   headless::Reset(config);
 }
+
+}  // namespace kelvane_soak

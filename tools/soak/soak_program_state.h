@@ -4,6 +4,8 @@
 
 #include "platform/headless/headless.h"
 
+namespace kelvane_soak {
+
 // Takes the state as it is now (call before the first run).
 void KeepFreshProgramState();
 // Frees what a finished run left behind that the process's end would have
@@ -11,3 +13,5 @@ void KeepFreshProgramState();
 void RestoreFreshProgramState();
 // How every run starts: the fresh state put back, and a fresh screen.
 void StartFreshProgram(const headless::Config& config);
+
+}  // namespace kelvane_soak

@@ -11,7 +11,7 @@
 #include "resources/resource_ids.h"
 #include "tools/soak/soak_program_state.h"
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int);
+namespace kelvane_soak {
 
 namespace {
 
@@ -274,3 +274,5 @@ void SoakRun(uint32_t runSeed, uint64_t events, bool largest, SoakTotals* totals
   ++totals->runs;
   if (r.reachedEnd) ++totals->runsToTheEnd;
 }
+
+}  // namespace kelvane_soak

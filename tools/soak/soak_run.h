@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace kelvane_soak {
+
 struct SoakTotals {
   uint64_t events = 0;
   uint64_t runs = 0;
@@ -25,3 +27,5 @@ void SoakRun(uint32_t runSeed, uint64_t events, bool largest, SoakTotals* totals
 // True while a run is under way (for a report if the program ends the
 // process in the middle of one).
 bool SoakRunInProgress();
+
+}  // namespace kelvane_soak

@@ -24,12 +24,12 @@ namespace {
 int main(int argc, char** argv) {
   if (argc != 3) return 2;
   std::atexit([] { InterruptedWhileExiting(); });
-  interrupt::Install();
+  kelvane_export::interrupt::Install();
   if (std::FILE* f = std::fopen(argv[1], "w")) std::fclose(f);
   {
-    const std::unique_lock<std::mutex> held = interrupt::Hold();
-    interrupt::Track(argv[1]);
-    interrupt::SetReportHeld(argv[2]);
+    const std::unique_lock<std::mutex> held = kelvane_export::interrupt::Hold();
+    kelvane_export::interrupt::Track(argv[1]);
+    kelvane_export::interrupt::SetReportHeld(argv[2]);
   }
   return 0;
 }

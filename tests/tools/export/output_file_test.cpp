@@ -19,6 +19,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using kelvane_export::OutputFile;
 
 class OutputFileTest : public testing::Test {
  protected:

@@ -15,6 +15,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int);
 
 namespace {
 
+using kelvane_soak::KeepFreshProgramState;
+using kelvane_soak::StartFreshProgram;
+
 constexpr int kEndMs = 1500;
 
 HWND Main() { return headless::FindWindowByClass("OpenGL"); }

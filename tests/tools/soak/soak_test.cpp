@@ -16,6 +16,9 @@
 
 namespace {
 
+using kelvane_soak::ParseSoakOptions;
+using kelvane_soak::SoakOptions;
+
 struct OptionsCase {
   std::vector<std::string> arguments;
   bool ok;
