@@ -2,7 +2,6 @@
 // with giflib and libwebp, shows the program's own frames with the program's
 // rhythm; bad requests are refused and a failed write leaves nothing.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <csignal>
@@ -267,13 +266,7 @@ TEST_F(ExportAnimation, BadValuesAreRefused) {
     SCOPED_TRACE(Shown(arguments));
     std::vector<std::string> command = {"animation"};
     command.insert(command.end(), arguments.begin(), arguments.end());
-    const ExportResult r = RunExport(command);
-    ASSERT_TRUE(r.exited);
-    EXPECT_EQ(r.exitStatus, 2);
-    const std::vector<std::string> lines = SplitLines(r.err);
-    ASSERT_EQ(lines.size(), 1u) << r.err;
-    EXPECT_EQ(lines[0].rfind("kelvane-export: ", 0), 0u) << lines[0];
-    EXPECT_EQ(r.out, "");
+    ExpectValueRefused(RunExport(command));
   }
   EXPECT_EQ(FilesIn(root_), (std::vector<std::string>{"file", "folder.gif", "line\nfolder.gif"}));
 }
@@ -308,12 +301,7 @@ TEST_F(ExportAnimation, UsageErrors) {
   };
   for (const auto& arguments : cases) {
     SCOPED_TRACE(Shown(arguments));
-    const ExportResult r = RunExport(arguments);
-    ASSERT_TRUE(r.exited);
-    EXPECT_EQ(r.exitStatus, 2);
-    const std::vector<std::string> lines = SplitLines(r.err);
-    ASSERT_GE(lines.size(), 2u) << r.err;
-    EXPECT_EQ(lines[1].rfind("usage: kelvane-export", 0), 0u) << r.err;
+    ExpectUsageError(RunExport(arguments));
   }
   EXPECT_TRUE(FilesIn(root_).empty());
 }
@@ -325,18 +313,11 @@ TEST_F(ExportAnimation, FailedWriteLeavesNoFile) {
   for (const char* name : {"orbit.gif", "orbit.webp"}) {
     SCOPED_TRACE(name);
     const fs::path file = root_ / name;
-    // The child inherits both: a file-size limit of 1 KiB, and SIGXFSZ's
-    // default action, which a user's shell leaves it (the process ends
-    // unless the export itself turns the signal off).
-    rlimit saved;
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_DFL);
-    rlimit limited = saved;
-    limited.rlim_cur = 1024;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-    const ExportResult r = RunExport({"animation", "--out", file.string(), "--to", "20", "--screen", kScreen});
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
+    // A file-size limit of 1 KiB, and SIGXFSZ's default action, which a
+    // user's shell leaves it (the process ends unless the export itself
+    // turns the signal off).
+    const ExportResult r = RunExportWithFileSizeLimit(
+        {"animation", "--out", file.string(), "--to", "20", "--screen", kScreen}, 1024, SIG_DFL);
 
     ASSERT_TRUE(r.exited) << "signal " << r.signal;
     EXPECT_EQ(r.exitStatus, 1);
@@ -348,18 +329,9 @@ TEST_F(ExportAnimation, FailedWriteLeavesNoFile) {
 }
 
 TEST_F(ExportAnimation, HelpDescribesTheCommand) {
-  const ExportResult r = RunExport({"animation", "--help"});
-  ASSERT_TRUE(r.exited);
-  EXPECT_EQ(r.exitStatus, 0);
-  EXPECT_EQ(r.out.rfind("usage: kelvane-export animation --out FILE [--from N] [--to M] [--every K] [--screen WxH]\n", 0),
-            0u)
-      << r.out;
-  for (const char* topic : {".gif", ".webp", "median cut", "loops forever", "100 ms times K", "held for 2 seconds"}) {
-    EXPECT_NE(r.out.find(topic), std::string::npos) << topic;
-  }
-  const ExportResult all = RunExport({"--help"});
-  EXPECT_NE(all.out.find("\nanimation\n"), std::string::npos);
-  EXPECT_NE(all.out.find("  animation  "), std::string::npos) << "in the command list";
+  ExpectCommandHelp("animation",
+                    "usage: kelvane-export animation --out FILE [--from N] [--to M] [--every K] [--screen WxH]\n",
+                    {".gif", ".webp", "median cut", "loops forever", "100 ms times K", "held for 2 seconds"});
 }
 
 }  // namespace

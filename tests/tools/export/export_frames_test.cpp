@@ -164,13 +164,7 @@ TEST_F(ExportFrames, BadValuesAreRefused) {
     std::string shown;
     for (const std::string& a : arguments) shown += "'" + a + "' ";
     SCOPED_TRACE(shown);
-    const ExportResult r = RunExport(command);
-    ASSERT_TRUE(r.exited);
-    EXPECT_EQ(r.exitStatus, 2);
-    const std::vector<std::string> lines = SplitLines(r.err);
-    ASSERT_EQ(lines.size(), 1u) << r.err;
-    EXPECT_EQ(lines[0].rfind("kelvane-export: ", 0), 0u) << lines[0];
-    EXPECT_EQ(r.out, "");
+    ExpectValueRefused(RunExport(command));
   }
   // The folder is made only after the request is found good.
   EXPECT_FALSE(fs::exists(out));
@@ -266,14 +260,8 @@ TEST_F(ExportFrames, InterruptLeavesOnlyCompletePictures) {
 }
 
 TEST_F(ExportFrames, HelpDescribesTheCommand) {
-  const ExportResult r = RunExport({"frames", "--help"});
-  ASSERT_TRUE(r.exited);
-  EXPECT_EQ(r.exitStatus, 0);
-  const std::string usage =
-      "usage: kelvane-export frames --at N[,N...] --out DIR [--screen WxH] [--window main|panel]\n";
-  EXPECT_EQ(r.out.rfind(usage, 0), 0u) << r.out;
-  const ExportResult all = RunExport({"--help"});
-  EXPECT_NE(all.out.find("\nframes\n"), std::string::npos);
+  ExpectCommandHelp("frames",
+                    "usage: kelvane-export frames --at N[,N...] --out DIR [--screen WxH] [--window main|panel]\n", {});
 }
 
 }  // namespace

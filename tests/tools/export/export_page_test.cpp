@@ -3,7 +3,6 @@
 // whose read-outs are the read-out export's; bad requests are refused and a
 // failed or interrupted write leaves nothing.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <chrono>
 #include <csignal>
@@ -175,15 +174,8 @@ TEST_F(ExportPage, UsageErrors) {
 // leaves nothing behind.
 TEST_F(ExportPage, FailedWriteLeavesNoFile) {
   const fs::path file = root_ / "orbit.html";
-  rlimit saved;
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-  const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit limited = saved;
-  limited.rlim_cur = 4096;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-  const ExportResult r = RunExport({"page", "--out", file.string(), "--screen", kScreen});
-  setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, previousHandler);
+  const ExportResult r =
+      RunExportWithFileSizeLimit({"page", "--out", file.string(), "--screen", kScreen}, 4096, SIG_IGN);
 
   ASSERT_TRUE(r.exited) << "signal " << r.signal;
   EXPECT_EQ(r.exitStatus, 1);
@@ -212,16 +204,8 @@ TEST_F(ExportPage, InterruptLeavesNoFile) {
 }
 
 TEST_F(ExportPage, HelpDescribesTheCommand) {
-  const ExportResult r = RunExport({"page", "--help"});
-  ASSERT_TRUE(r.exited);
-  EXPECT_EQ(r.exitStatus, 0);
-  EXPECT_EQ(r.out.rfind("usage: kelvane-export page --out FILE [--screen WxH]\n", 0), 0u) << r.out;
-  for (const char* topic : {"PAUSA - REST", "REDRAW", "100 ms", "fetches nothing", "frame-NNN.png", "readouts"}) {
-    EXPECT_NE(r.out.find(topic), std::string::npos) << topic;
-  }
-  const ExportResult all = RunExport({"--help"});
-  EXPECT_NE(all.out.find("\npage\n"), std::string::npos);
-  EXPECT_NE(all.out.find("  page       "), std::string::npos) << "in the command list";
+  ExpectCommandHelp("page", "usage: kelvane-export page --out FILE [--screen WxH]\n",
+                    {"PAUSA - REST", "REDRAW", "100 ms", "fetches nothing", "frame-NNN.png", "readouts"});
 }
 
 }  // namespace

@@ -4,12 +4,15 @@
 #include <png.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 
 extern char** environ;
@@ -218,6 +221,39 @@ void ExpectValueRefused(const ExportResult& result) {
   ASSERT_EQ(lines.size(), 1u) << result.err;
   EXPECT_EQ(lines[0].rfind("kelvane-export: ", 0), 0u) << lines[0];
   EXPECT_EQ(result.out, "");
+}
+
+ExportResult RunExportWithFileSizeLimit(const std::vector<std::string>& arguments, unsigned long bytes,
+                                        void (*onSizeSignal)(int)) {
+  rlimit saved;
+  if (getrlimit(RLIMIT_FSIZE, &saved) != 0) {
+    ADD_FAILURE() << "getrlimit: " << std::strerror(errno);
+    return {};
+  }
+  rlimit limited = saved;
+  limited.rlim_cur = bytes;
+  if (setrlimit(RLIMIT_FSIZE, &limited) != 0) {
+    ADD_FAILURE() << "setrlimit: " << std::strerror(errno);
+    return {};
+  }
+  const auto previousAction = std::signal(SIGXFSZ, onSizeSignal);
+  const ExportResult result = RunExport(arguments);
+  std::signal(SIGXFSZ, previousAction);
+  setrlimit(RLIMIT_FSIZE, &saved);
+  return result;
+}
+
+void ExpectCommandHelp(const std::string& command, const std::string& usage, const std::vector<std::string>& topics) {
+  const ExportResult r = RunExport({command, "--help"});
+  ASSERT_TRUE(r.exited) << "ended by signal " << r.signal;
+  EXPECT_EQ(r.exitStatus, 0);
+  EXPECT_EQ(r.out.rfind(usage, 0), 0u) << r.out;
+  for (const std::string& topic : topics) EXPECT_NE(r.out.find(topic), std::string::npos) << topic;
+  const ExportResult all = RunExport({"--help"});
+  EXPECT_NE(all.out.find("\n" + command + "\n"), std::string::npos) << "in detail";
+  std::string listed = command;
+  listed.resize(std::max<size_t>(listed.size(), 10), ' ');
+  EXPECT_NE(all.out.find("  " + listed + " "), std::string::npos) << "in the command list";
 }
 
 void ExpectUsageError(const ExportResult& result) {

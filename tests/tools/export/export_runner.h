@@ -28,6 +28,10 @@ struct ExportResult {
 
 ExportResult RunExport(const std::vector<std::string>& arguments,
                        ExportStdout stdoutTo = ExportStdout::kCaptured);
+// RunExport under a limit of `bytes` on the size of any file it writes, with
+// SIGXFSZ's action `onSizeSignal`: the child inherits both, as from a shell.
+ExportResult RunExportWithFileSizeLimit(const std::vector<std::string>& arguments, unsigned long bytes,
+                                        void (*onSizeSignal)(int));
 
 // kelvane-export started and left running, for a test that acts while it
 // works (signals it). It starts with the signals' default actions and none
@@ -63,6 +67,10 @@ std::vector<std::string> SplitLines(const std::string& text);  // drops the fina
 void ExpectValueRefused(const ExportResult& result);
 // A malformed command line: exit status 2, the fault in one line, then the usage.
 void ExpectUsageError(const ExportResult& result);
+// `kelvane-export COMMAND --help`: status 0, `usage` as its first line and each
+// of `topics` somewhere in it; the tool's own help lists the command and
+// describes it in detail.
+void ExpectCommandHelp(const std::string& command, const std::string& usage, const std::vector<std::string>& topics);
 std::vector<std::string> SplitFields(const std::string& line);  // on commas, keeps empties
 
 // A PNG picture as kelvane-export frames writes it, decoded to 8-bit RGB.
