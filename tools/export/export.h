@@ -1,4 +1,5 @@
-// kelvane-export: the subcommands, and the checked output they all write with.
+// kelvane-export: the subcommands, their exit statuses, messages and progress
+// lines, and the checked output they all write with.
 #pragma once
 
 #include <cstdio>
