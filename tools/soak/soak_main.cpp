@@ -10,9 +10,9 @@
 #include <random>
 #include <string>
 
+#include "tools/exit_status/exit_status.h"
 #include "tools/soak/soak_options.h"
 #include "tools/soak/soak_program_state.h"
-#include "tools/exit_status/exit_status.h"
 #include "tools/soak/soak_run.h"
 
 namespace kelvane_soak {
@@ -22,6 +22,7 @@ using kelvane_tools::kExitOk;
 using kelvane_tools::kExitUsage;
 // A run broke an invariant.
 constexpr int kExitViolations = 1;
+
 constexpr int kShortestRun = 50;
 constexpr int kLongestRun = 800;  // events
 
