@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "tests/tools/export_runner.h"
+#include "tests/tools/export/export_runner.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/tools/export_runner.h"
+#include "tests/tools/export/export_runner.h"
 #include "tests/windows/wine_host.h"
 #include "tests/windows/x_screen.h"
 
