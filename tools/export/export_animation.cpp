@@ -110,10 +110,7 @@ void OnFrame(Capture& capture, const headless::Frame& frame) {
 
 int RunAnimation(const AnimationRequest& request) {
   if (const int status = PrepareOutputTarget(request.path); status != kExitOk) return status;
-  if (const std::string& problem = headless::GlUnavailable(); !problem.empty()) {
-    PrintLine(problem);
-    return kExitWriteFailed;
-  }
+  if (const int status = CheckProgramCanDraw(); status != kExitOk) return status;
 
   ResetProgramScreen(request.screen);
 

@@ -164,10 +164,7 @@ int RunFrames(const FramesArguments& arguments) {
   if (!arguments.window.empty()) ReadWindowName(arguments.window, &request);
   request.folder = arguments.out;
   // Nothing is made when no frame could be drawn.
-  if (const std::string& problem = headless::GlUnavailable(); !problem.empty()) {
-    PrintLine(problem);
-    return kExitWriteFailed;
-  }
+  if (const int status = CheckProgramCanDraw(); status != kExitOk) return status;
   if (const int status = PrepareFolder(request.folder); status != kExitOk) return status;
 
   ResetProgramScreen(request.screen);

@@ -197,10 +197,7 @@ std::vector<uint8_t> PageIcon(HWND mainWindow, const page::Panel& panel) {
 
 int RunPage(const PageRequest& request) {
   if (const int status = PrepareOutputTarget(request.path); status != kExitOk) return status;
-  if (const std::string& problem = headless::GlUnavailable(); !problem.empty()) {
-    PrintLine(problem);
-    return kExitWriteFailed;
-  }
+  if (const int status = CheckProgramCanDraw(); status != kExitOk) return status;
 
   ResetProgramScreen(request.screen);
 
