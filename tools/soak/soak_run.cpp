@@ -171,7 +171,10 @@ void Run::RandomEvent() {
 // the palette taken and changed, and everything painted: the most memory a
 // run can take, taken at once. On a palette screen, a main window dragged
 // while the panel is above it draws a frame at the dragged size (raised, it
-// realises its palette and redraws before it returns to its own size).
+// realises its palette and redraws before it returns to its own size). The
+// panel is made its largest first, so that those frames are drawn while the
+// panel's own picture is at its largest too: a later run that drags both
+// windows large takes no more.
 // A frame this large, once freed, makes the allocator keep later ones of a
 // somewhat smaller size in the heap instead of giving them back, and frames
 // of growing sizes cannot reuse what the smaller ones left: so the largest
@@ -183,20 +186,22 @@ void Run::LargestEvent(int step) {
   HWND main = Main();
   HWND panel = Panel();
   const int w = config.screenWidth, h = config.screenHeight;
-  if (step > kLargestSteps - 2 * kDrags) {
-    const int done = kLargestSteps - step;  // 0, 1, ...: panel up, then a drag, in turn
-    if (done % 2 == 0) {
+  const int done = kLargestSteps - step;  // 0, 1, ... in the order the steps come
+  if (done == 0) {
+    if (panel != nullptr) headless::DragFrameTo(panel, 2 * w, 2 * h);
+    return;
+  }
+  if (done <= 2 * kDrags) {
+    const int turn = done - 1;  // 0, 1, ...: panel up, then a drag, in turn
+    if (turn % 2 == 0) {
       if (panel != nullptr) headless::ActivateWindow(panel);
     } else {
-      const int sixteenths = done == 1 ? 16 : 8 + done / 2;
+      const int sixteenths = turn == 1 ? 16 : 8 + turn / 2;
       headless::DragFrameTo(main, 2 * w * sixteenths / 16, 2 * h * sixteenths / 16);
     }
     return;
   }
   switch (step) {
-    case 5:
-      if (panel != nullptr) headless::DragFrameTo(panel, 2 * w, 2 * h);
-      break;
     case 4: headless::FrameButton(main, SC_MAXIMIZE); break;
     case 3: headless::ChangePaletteElsewhere(); break;
     case 2:

@@ -18,10 +18,10 @@ struct SoakTotals {
 // then ends it with Esc or the close box. Adds to *totals; each violation is
 // also reported in one line on standard error (the first few of them).
 // `largest`: on the largest screen, at the palette depth, opening with the
-// main window drawn at the largest size the soak gives and then at growing
-// smaller ones, the panel dragged to the largest size, the main window
-// maximised and the palette changed, so that the most memory any run takes
-// is taken in the first run.
+// panel dragged to the largest size the soak gives, then the main window
+// drawn at that size and at growing smaller ones while the panel stays that
+// large, the main window maximised and the palette changed, so that the most
+// memory any run takes is taken in the first run.
 void SoakRun(uint32_t runSeed, uint64_t events, bool largest, SoakTotals* totals);
 
 // True while a run is under way (for a report if the program ends the
