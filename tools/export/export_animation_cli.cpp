@@ -86,11 +86,11 @@ ExportCommand AddAnimationCommand(CLI::App& tool) {
   app->footer(
       "  Frame N is the picture 'frames' writes as frame-NNN.png. When more\n"
       "  than five frames are taken, progress goes to standard error. The file\n"
-      "  appears only complete: it is written under a hidden temporary name in\n"
-      "  its folder and renamed when done; if it cannot be written, or the\n"
-      "  export is interrupted (130 for SIGINT, 143 for SIGTERM), nothing is left\n"
-      "  behind. A bad frame number, step, screen size, file name or folder is a\n"
-      "  usage error.\n");
+      "  appears only complete: it is written as an unnamed file in its folder\n"
+      "  (under a hidden temporary name where the file system has none) and\n"
+      "  named when done; if it cannot be written, or the export is interrupted\n"
+      "  (130 for SIGINT, 143 for SIGTERM), nothing is left behind. A bad frame\n"
+      "  number, step, screen size, file name or folder is a usage error.\n");
   return {app, [arguments] { return Run(*arguments); }};
 }
 

@@ -227,11 +227,12 @@ ExportCommand AddFramesCommand(CLI::App& tool) {
       "  Each picture is 8-bit RGB, top row first; the main window and the\n"
       "  control panel are windows of their own, each without the other. When\n"
       "  more than five frames are asked for, progress goes to standard error.\n"
-      "  Files appear only complete: each is written under a hidden temporary\n"
-      "  name in DIR and renamed when done. Interrupted (Ctrl-C, SIGTERM), the\n"
-      "  export removes the file it was writing, says in one line how many\n"
-      "  frames were written, and exits with 130 (SIGINT) or 143 (SIGTERM).\n"
-      "  A bad frame number, screen size, window or folder is a usage error.\n");
+      "  Files appear only complete: each is written as an unnamed file in DIR\n"
+      "  (under a hidden temporary name where the file system has none) and\n"
+      "  named when done. Interrupted (Ctrl-C, SIGTERM), the export removes the\n"
+      "  file it was writing, says in one line how many frames were written,\n"
+      "  and exits with 130 (SIGINT) or 143 (SIGTERM). A bad frame number,\n"
+      "  screen size, window or folder is a usage error.\n");
   return {app, [arguments] { return RunFrames(*arguments); }};
 }
 

@@ -57,10 +57,11 @@ ExportCommand AddPageCommand(CLI::App& tool) {
   AddScreenOption(*app, &arguments->screen);
   app->footer(
       "  Progress goes to standard error. The page appears only complete: it is\n"
-      "  written under a hidden temporary name in its folder and renamed when\n"
-      "  done; if it cannot be written, or the export is interrupted (130 for\n"
-      "  SIGINT, 143 for SIGTERM), nothing is left behind. A bad screen size,\n"
-      "  file name or folder is a usage error.\n");
+      "  written as an unnamed file in its folder (under a hidden temporary name\n"
+      "  where the file system has none) and named when done; if it cannot be\n"
+      "  written, or the export is interrupted (130 for SIGINT, 143 for SIGTERM),\n"
+      "  nothing is left behind. A bad screen size, file name or folder is a\n"
+      "  usage error.\n");
   return {app, [arguments] { return Run(*arguments); }};
 }
 
