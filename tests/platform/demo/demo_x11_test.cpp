@@ -230,7 +230,7 @@ Window FocusWindow(Display* d) {
 // outside: the GL child covers exactly the new client area, and the picture
 // is drawn at that size.
 TEST(DemoOnX, TheGlChildFollowsTheClientAreaWhenEnlargedAndShrunk) {
-  for (bool windowManager : {false, true}) {
+  for (bool windowManager : x11_test::WindowManagerCases()) {
     SCOPED_TRACE(Named(windowManager));
     Demo demo;
     ASSERT_TRUE(demo.Start(windowManager)) << demo.failure;
@@ -263,12 +263,13 @@ TEST(DemoOnX, TheGlChildFollowsTheClientAreaWhenEnlargedAndShrunk) {
     }
     demo.ExpectCleanEnd();
   }
+  if (!x11_test::WindowManagerInstalled()) GTEST_SKIP() << x11_test::kNoWindowManager;
 }
 
 // A window drawn offscreen (no GLX on the server) made wider only, then
 // taller only, then narrower only: every time the frame shows at the new size.
 TEST(DemoOnX, AnOffscreenWindowResizedInOneDirectionShowsItsFrameAtTheNewSize) {
-  for (bool windowManager : {false, true}) {
+  for (bool windowManager : x11_test::WindowManagerCases()) {
     SCOPED_TRACE(Named(windowManager));
     Demo demo;
     ASSERT_TRUE(demo.Start(windowManager, {"-extension", "GLX"})) << demo.failure;
@@ -292,12 +293,14 @@ TEST(DemoOnX, AnOffscreenWindowResizedInOneDirectionShowsItsFrameAtTheNewSize) {
     }
     demo.ExpectCleanEnd();
   }
+  if (!x11_test::WindowManagerInstalled()) GTEST_SKIP() << x11_test::kNoWindowManager;
 }
 
 // The window manager minimises the main window; the program restores it
 // itself with ShowWindow(SW_RESTORE): it is shown again, above the window
 // that was on top of it, and has the keyboard focus.
 TEST(DemoOnX, ARestoreByTheProgramShowsRaisesAndFocusesAMinimisedWindow) {
+  if (!x11_test::WindowManagerInstalled()) GTEST_SKIP() << x11_test::kNoWindowManager;
   const POINT restoreLater = PanelControlCentre(kDemoRestoreLater);
   ASSERT_GE(restoreLater.x, 0);
   Demo demo;
@@ -336,7 +339,7 @@ TEST(DemoOnX, ARestoreByTheProgramShowsRaisesAndFocusesAMinimisedWindow) {
 // in the X server's stacking as in the layer's Z order (the panel stays
 // above its owner), and the keyboard focus goes to the window clicked.
 TEST(DemoOnX, AClickRaisesAndFocusesTheWindowClicked) {
-  for (bool windowManager : {false, true}) {
+  for (bool windowManager : x11_test::WindowManagerCases()) {
     SCOPED_TRACE(Named(windowManager));
     Demo demo;
     ASSERT_TRUE(demo.Start(windowManager)) << demo.failure;
@@ -364,13 +367,14 @@ TEST(DemoOnX, AClickRaisesAndFocusesTheWindowClicked) {
         << "focus on 0x" << std::hex << FocusWindow(d);
     demo.ExpectCleanEnd();
   }
+  if (!x11_test::WindowManagerInstalled()) GTEST_SKIP() << x11_test::kNoWindowManager;
 }
 
 // X's focus on another client's window while the layer still has the main
 // window active: a click on it gives it the keys again (Esc typed ends the
 // demo).
 TEST(DemoOnX, AClickTakesTheKeyboardFromAnotherClient) {
-  for (bool windowManager : {false, true}) {
+  for (bool windowManager : x11_test::WindowManagerCases()) {
     SCOPED_TRACE(Named(windowManager));
     Demo demo;
     ASSERT_TRUE(demo.Start(windowManager)) << demo.failure;
@@ -401,6 +405,7 @@ TEST(DemoOnX, AClickTakesTheKeyboardFromAnotherClient) {
     EXPECT_EQ(status, 0);
     EXPECT_EQ(demo.program->Stderr(), "");
   }
+  if (!x11_test::WindowManagerInstalled()) GTEST_SKIP() << x11_test::kNoWindowManager;
 }
 
 }  // namespace

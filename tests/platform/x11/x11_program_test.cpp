@@ -306,6 +306,7 @@ TEST(X11ProgramDrawnOffscreen, WithoutOffscreenGLSaysWhyInOneLine) {
 }
 
 TEST(X11ProgramUnderAWindowManager, DecoratedFixedSizeAndTheCloseBoxEndsIt) {
+  if (!x11_test::WindowManagerInstalled()) GTEST_SKIP() << x11_test::kNoWindowManager;
   Session s;
   ASSERT_TRUE(Start(&s, "1280x1024x24", {}, true)) << s.failure;
   Display* d = s.d;

@@ -67,6 +67,21 @@ XServer::~XServer() {
   server_.Kill();
 }
 
+bool WindowManagerInstalled() {
+  const char* path = std::getenv("PATH");
+  std::istringstream folders(path != nullptr ? path : "");
+  std::string folder;
+  while (std::getline(folders, folder, ':')) {
+    if (!folder.empty() && access((folder + "/openbox").c_str(), X_OK) == 0) return true;
+  }
+  return false;
+}
+
+std::vector<bool> WindowManagerCases() {
+  if (WindowManagerInstalled()) return {false, true};
+  return {false};
+}
+
 bool XServer::StartWindowManager() {
   if (display_ == nullptr) return false;
   kelvane_test::SpawnRequest request{{"openbox", "--sm-disable"},

@@ -15,6 +15,14 @@
 
 namespace x11_test {
 
+// Whether openbox is installed (on PATH). Without it the cases under a
+// window manager are not run, and the tests that have them say so by
+// ending skipped.
+bool WindowManagerInstalled();
+// Without a window manager, then with one where openbox is installed.
+std::vector<bool> WindowManagerCases();
+constexpr const char* kNoWindowManager = "openbox is not installed (scripts/setup --tests installs it)";
+
 // A private Xvfb ("-displayfd": it names its own free display), killed when
 // the object goes.
 class XServer {

@@ -94,7 +94,7 @@ TEST(X11WindowSystem, TheUncoveredPartOfThePausedWindowShowsThePictureAgain) {
 // at the program's sizes and stay there, the GL child (if any) with them.
 TEST(X11WindowSystem, QuickResizesFromOutsideSettleAtTheProgramsSizes) {
   for (const Screen& screen : {kGlx, kNoGlx}) {
-    for (bool windowManager : {false, true}) {
+    for (bool windowManager : x11_test::WindowManagerCases()) {
       SCOPED_TRACE(std::string(screen.name) + (windowManager ? ", with a window manager" : ""));
       Session s;
       ASSERT_TRUE(Start(&s, screen.screen, screen.options, windowManager)) << s.failure;
@@ -134,6 +134,7 @@ TEST(X11WindowSystem, QuickResizesFromOutsideSettleAtTheProgramsSizes) {
       ExpectCleanExit(&s);
     }
   }
+  if (!x11_test::WindowManagerInstalled()) GTEST_SKIP() << x11_test::kNoWindowManager;
 }
 
 long WmState(Display* d, Window w) {
@@ -170,6 +171,7 @@ void ExpectBothShownAndStaying(Display* d, const Windows& w) {
 // program has carried out the minimise), the windows end shown and the
 // playback goes on.
 TEST(X11WindowSystem, MinimisedAndAtOnceRestoredTheWindowsEndShown) {
+  if (!x11_test::WindowManagerInstalled()) GTEST_SKIP() << x11_test::kNoWindowManager;
   Session s;
   ASSERT_TRUE(Start(&s, "1280x1024x24", {}, true)) << s.failure;
   Display* d = s.d;
@@ -191,6 +193,7 @@ TEST(X11WindowSystem, MinimisedAndAtOnceRestoredTheWindowsEndShown) {
 // user minimises it: both windows end minimised and stay so; restored, both
 // come back and the playback goes on.
 TEST(X11WindowSystem, MinimisedRightAfterAnActivationTheWindowsStayMinimised) {
+  if (!x11_test::WindowManagerInstalled()) GTEST_SKIP() << x11_test::kNoWindowManager;
   Session s;
   ASSERT_TRUE(Start(&s, "1280x1024x24", {}, true)) << s.failure;
   Display* d = s.d;
