@@ -9,7 +9,7 @@
 
 #include "tools/export/export.h"
 #include "tools/export/export_help.h"
-#include "tools/export/one_line.h"
+#include "tools/one_line/one_line.h"
 #include "kelvane_version.h"
 
 namespace kelvane_export {
@@ -105,7 +105,7 @@ std::string Explain(const CLI::App& tool, const CLI::ParseError& error, const st
 }  // namespace
 
 void PrintLine(const std::string& message) {
-  std::fprintf(stderr, "kelvane-export: %s\n", OneLine(message).c_str());
+  std::fprintf(stderr, "kelvane-export: %s\n", kelvane_tools::OneLine(message).c_str());
 }
 
 int ReportValueError(const std::string& message) {

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "tools/export/one_line.h"
+#include "tools/one_line/one_line.h"
 
 namespace kelvane_export::interrupt {
 namespace {
@@ -71,7 +71,7 @@ void SetReport(const std::string& line) {
   SetReportHeld(line);
 }
 
-void SetReportHeld(const std::string& line) { State().report = OneLine(line); }
+void SetReportHeld(const std::string& line) { State().report = kelvane_tools::OneLine(line); }
 
 std::unique_lock<std::mutex> Hold() { return std::unique_lock<std::mutex>(State().lock); }
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "tools/export/interrupt.h"
-#include "tools/export/one_line.h"
+#include "tools/one_line/one_line.h"
 
 namespace kelvane_export::interrupt {
 namespace {
@@ -42,7 +42,7 @@ void Install() {
 }
 
 void SetReport(const std::string& line) {
-  std::string shown = OneLine(line);
+  std::string shown = kelvane_tools::OneLine(line);
   Shared& state = State();
   EnterCriticalSection(&state.lock);
   state.report.swap(shown);

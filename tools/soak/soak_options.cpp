@@ -1,7 +1,8 @@
 #include "tools/soak/soak_options.h"
 
-#include <cstdio>
 #include <cstring>
+
+#include "tools/one_line/one_line.h"
 
 namespace kelvane_soak {
 
@@ -26,22 +27,6 @@ namespace {
 
 constexpr uint64_t kMaxEvents = 1000000000;
 constexpr uint64_t kMaxSeed = 0xFFFFFFFFu;
-
-// The argument as it can be shown on one line.
-std::string Shown(const char* text) {
-  std::string out;
-  for (const char* p = text; *p != '\0'; ++p) {
-    const unsigned char c = static_cast<unsigned char>(*p);
-    if (c < 0x20 || c == 0x7F) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
-      out += escaped;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out;
-}
 
 // A decimal number of at most `max`, digits only.
 bool ReadNumber(const char* text, uint64_t max, uint64_t* value) {
@@ -72,7 +57,7 @@ bool ParseSoakOptions(int argc, char** argv, SoakOptions* options, std::string* 
     const bool events = std::strcmp(arg, "--events") == 0;
     const bool seed = std::strcmp(arg, "--seed") == 0;
     if (!events && !seed) {
-      *error = "unknown argument '" + Shown(arg) + "'";
+      *error = "unknown argument '" + kelvane_tools::OneLine(arg) + "'";
       return false;
     }
     // An option where its value is expected is a missing value.
@@ -87,7 +72,7 @@ bool ParseSoakOptions(int argc, char** argv, SoakOptions* options, std::string* 
         return false;
       }
       if (!ReadNumber(value, kMaxEvents, &options->events) || options->events == 0) {
-        *error = "--events takes a whole number from 1 to 1000000000, not '" + Shown(value) + "'";
+        *error = "--events takes a whole number from 1 to 1000000000, not '" + kelvane_tools::OneLine(value) + "'";
         return false;
       }
       haveEvents = true;
@@ -97,7 +82,7 @@ bool ParseSoakOptions(int argc, char** argv, SoakOptions* options, std::string* 
         return false;
       }
       if (!ReadNumber(value, kMaxSeed, &options->seed)) {
-        *error = "--seed takes a whole number from 0 to 4294967295, not '" + Shown(value) + "'";
+        *error = "--seed takes a whole number from 0 to 4294967295, not '" + kelvane_tools::OneLine(value) + "'";
         return false;
       }
       haveSeed = true;

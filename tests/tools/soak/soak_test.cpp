@@ -51,7 +51,7 @@ TEST(SoakOptions, ReadsEventsAndSeedAndRefusesTheRestInOneLine) {
       {{"--events", "5", "--seed", "4294967296"}, false, 0, 0,
        "--seed takes a whole number from 0 to 4294967295, not '4294967296'"},
       {{"--events", "1\n", "--seed", "1"}, false, 0, 0,
-       "--events takes a whole number from 1 to 1000000000, not '1\\x0A'"},
+       "--events takes a whole number from 1 to 1000000000, not '1\\n'"},
       {{"--events", "5", "--seed", "1", "--events", "6"}, false, 0, 0, "--events given twice"},
       {{"--events", "5", "--seed", "1", "extra"}, false, 0, 0, "unknown argument 'extra'"},
       {{"--frames", "5"}, false, 0, 0, "unknown argument '--frames'"},

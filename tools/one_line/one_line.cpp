@@ -1,8 +1,8 @@
-#include "tools/export/one_line.h"
+#include "tools/one_line/one_line.h"
 
 #include <cstdio>
 
-namespace kelvane_export {
+namespace kelvane_tools {
 
 std::string OneLine(const std::string& text) {
   std::string out;
@@ -28,4 +28,4 @@ std::string OneLine(const std::string& text) {
   return out;
 }
 
-}  // namespace kelvane_export
+}  // namespace kelvane_tools
