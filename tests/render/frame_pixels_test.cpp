@@ -50,6 +50,9 @@ struct Pixel {
     int x, y;  // y from the top row
 };
 
+// Where the directrix line stands on the drawing plane.
+constexpr float kDirectrixX = 2.2166667f;
+
 class FramePixels : public testing::Test {
 protected:
     static void SetUpTestSuite() { EnsureOrbitSimulated(); }
@@ -98,6 +101,25 @@ protected:
         return count;
     }
 
+    // The axis and the directrix line drawn alone at `width`, in the axis'
+    // colour, and measured across at each cut.
+    template <typename Cut>
+    std::vector<int> ReferenceThicknesses(float width, const std::vector<Cut>& cuts) const
+    {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glLineWidth(width);
+        glColor4ub(kAxis.r, kAxis.g, kAxis.b, 255);
+        glBegin(GL_LINES);
+        glVertex3f(-1.0f, 0.0f, 0.0f);
+        glVertex3f(3.0f, 0.0f, 0.0f);
+        glVertex3f(kDirectrixX, -3.0f, 0.0f);
+        glVertex3f(kDirectrixX, 3.0f, 0.0f);
+        glEnd();
+        std::vector<int> thickness;
+        for (const Cut& cut : cuts) thickness.push_back(Thickness(cut.at, cut.vertical, kAxis));
+        return thickness;
+    }
+
     float DepthAt(Pixel pixel) const
     {
         float depth = -1.0f;
@@ -132,24 +154,46 @@ TEST_F(FramePixels, PointSizesSixFourNineAndPointsBeforeLines)
     EXPECT_TRUE(Near(gl_.PixelFromTop(marker.x, marker.y), kMarker));
 }
 
-// Lines of width 2.5: llvmpipe draws a non-antialiased wide line as a band
-// of the width's pixels rounded to a whole number, 3 (not the 2 of a 2.0
-// line, nor the 1 of the default width). Measured across the axis (a
-// horizontal line) and the directrix line (vertical), away from everything
-// else, and across a construction line.
+// Lines of width 2.5. How a wide line without antialiasing becomes whole
+// pixels is the GL's own choice (llvmpipe draws 2.5 as 3 pixels in Mesa 22,
+// as 2 in Mesa 25), so the frame's lines are measured against lines this GL
+// draws through the same points: across the axis (a horizontal line) and
+// the directrix line (vertical), away from everything else, they are as
+// wide as a line of width 2.5 and wider than one of the default width; and
+// the plot leaves the width at 2.5.
 TEST_F(FramePixels, PlotLinesAreTwoAndAHalfPixelsWide)
 {
+    struct Cut {
+        const char* what;
+        Pixel at;
+        bool vertical;  // the run across goes down the column
+    };
+    const std::vector<Cut> cuts = {
+        {"axis at x = -0.35", PixelOf(-0.35f, 0.0f), true},
+        {"axis at x = 0.5", PixelOf(0.5f, 0.0f), true},
+        {"axis at x = 2.5", PixelOf(2.5f, 0.0f), true},
+        {"directrix at y = -1.2", PixelOf(kDirectrixX, -1.2f), false},
+        {"directrix at y = -0.5", PixelOf(kDirectrixX, -0.5f), false},
+        {"directrix at y = 1.5", PixelOf(kDirectrixX, 1.5f), false},
+    };
     frameIndex = 200;
     RenderFrame();
+    std::vector<int> inFrame;
+    for (const Cut& cut : cuts) inFrame.push_back(Thickness(cut.at, cut.vertical, kAxis));
 
-    for (float x : {-0.35f, 0.5f, 2.5f}) {
-        SCOPED_TRACE("axis at x = " + std::to_string(x));
-        EXPECT_EQ(Thickness(PixelOf(x, 0.0f), true, kAxis), 3);
+    const std::vector<int> wide = ReferenceThicknesses(2.5f, cuts);
+    const std::vector<int> thin = ReferenceThicknesses(1.0f, cuts);
+    for (size_t i = 0; i < cuts.size(); ++i) {
+        SCOPED_TRACE(cuts[i].what);
+        EXPECT_EQ(inFrame[i], wide[i]);
+        EXPECT_GT(inFrame[i], thin[i]);
     }
-    for (float y : {-1.2f, -0.5f, 1.5f}) {
-        SCOPED_TRACE("directrix at y = " + std::to_string(y));
-        EXPECT_EQ(Thickness(PixelOf(2.2166667f, y), false, kAxis), 3);
-    }
+
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    DrawOrbitPlot();
+    float width = 0.0f;
+    glGetFloatv(GL_LINE_WIDTH, &width);
+    EXPECT_EQ(width, 2.5f);
 }
 
 // A whole frame: the clear colour where nothing is drawn; the plot's colours
