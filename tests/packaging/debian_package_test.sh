@@ -33,10 +33,12 @@ depends=$(dpkg-deb --field "$deb" Depends | tr ',|' '\n\n' | sed 's/(.*)//; s/ /
 # OpenGL through glvnd (GL, GLX, EGL) with Mesa's EGL driver and drivers
 # for offscreen drawing, GLU, X11 and what the X11 back-end links (cairo,
 # Pango, fontconfig), PNG for the frames, and the panel's font.
+# (Libraries renamed for 64-bit time, as libpng16-16t64, count as their
+# old names.)
 for package in libopengl0 libglx0 libegl1 libegl-mesa0 libgl1-mesa-dri libglu1-mesa libx11-6 libxext6 \
                libcairo2 libpango-1.0-0 libpangocairo-1.0-0 libpangoft2-1.0-0 libfontconfig1 libpng16-16 \
                libstdc++6 libc6 fonts-liberation; do
-  grep -qx "$package" <<<"$depends" || fail "Depends has no $package"
+  grep -Eqx "${package}(t64)?" <<<"$depends" || fail "Depends has no $package"
 done
 # Of Mesa, only the two loaded at run time and GLU: GL itself goes through
 # glvnd to whichever vendor serves the context.
