@@ -118,6 +118,7 @@ std::string ReadTextFile(const std::string& path) {
 }
 
 std::string LastLines(const std::string& text, int lines) {
+  if (text.empty()) return text;
   size_t start = text.size();
   for (int n = 0; n <= lines && start > 0; ++n) {
     start = text.rfind('\n', start - 1);

@@ -75,8 +75,14 @@ bool WineHost::Start(std::string* error) {
     return false;
   }
   prefixMade_ = true;
+  // The caption of the classic look, 18 pixels and its line (as the headless
+  // back-end draws it), so that a window has the client area there that it
+  // has headless: newer Wine releases give the default theme a taller one.
   return RunTool({"wineserver", "-p"}, "wineserver", std::chrono::seconds(30), error) &&
-         RunTool({"wineboot", "-i"}, "wineboot", std::chrono::seconds(180), error);
+         RunTool({"wineboot", "-i"}, "wineboot", std::chrono::seconds(180), error) &&
+         RunTool({"wine", "reg", "add", "HKCU\\Control Panel\\Desktop\\WindowMetrics", "/v", "CaptionHeight", "/t",
+                  "REG_SZ", "/d", "18", "/f"},
+                 "caption-height", std::chrono::seconds(60), error);
 }
 
 void WineHost::Stop() {
