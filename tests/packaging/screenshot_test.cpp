@@ -19,6 +19,22 @@ std::string SourcePath(const std::string& relative) {
   return std::string(KELVANE_CONFIGURED_SOURCE_DIR) + "/" + relative;
 }
 
+// Whether `picture` has the colour of `other`'s pixel (x, y) at (x, y) or at
+// one of its eight neighbours: a line drawn one pixel thinner or an edge one
+// pixel over still finds its colour beside it.
+bool ColourNearby(const DecodedPng& picture, const DecodedPng& other, int x, int y) {
+  const uint8_t* wanted = &other.rgb[3 * (static_cast<size_t>(y) * other.width + x)];
+  for (int dy = -1; dy <= 1; ++dy) {
+    for (int dx = -1; dx <= 1; ++dx) {
+      const int nx = x + dx, ny = y + dy;
+      if (nx < 0 || ny < 0 || nx >= picture.width || ny >= picture.height) continue;
+      const uint8_t* p = &picture.rgb[3 * (static_cast<size_t>(ny) * picture.width + nx)];
+      if (p[0] == wanted[0] && p[1] == wanted[1] && p[2] == wanted[2]) return true;
+    }
+  }
+  return false;
+}
+
 TEST(Screenshot, DocsPictureIsWhatTheProgramShowsNow) {
   char work[] = "/tmp/kelvane-screenshot-XXXXXX";
   ASSERT_NE(mkdtemp(work), nullptr);
@@ -37,15 +53,17 @@ TEST(Screenshot, DocsPictureIsWhatTheProgramShowsNow) {
   ASSERT_EQ(committed.width, now.width) << redraw;
   ASSERT_EQ(committed.height, now.height) << redraw;
   // The same windows, frame and layout. A little room for a font or
-  // rasteriser of another version drawing some edges differently.
+  // rasteriser of another version drawing some edges differently, and for
+  // wide lines whose width another release of the GL rounds to a pixel
+  // less: a pixel counts as differing only where neither picture has the
+  // other's colour within a pixel of it.
   size_t differing = 0;
-  for (size_t i = 0; i < now.rgb.size(); i += 3) {
-    if (now.rgb[i] != committed.rgb[i] || now.rgb[i + 1] != committed.rgb[i + 1] ||
-        now.rgb[i + 2] != committed.rgb[i + 2]) {
-      ++differing;
+  for (int y = 0; y < now.height; ++y) {
+    for (int x = 0; x < now.width; ++x) {
+      if (!ColourNearby(committed, now, x, y) || !ColourNearby(now, committed, x, y)) ++differing;
     }
   }
-  const size_t pixels = now.rgb.size() / 3;
+  const size_t pixels = static_cast<size_t>(now.width) * now.height;
   EXPECT_LE(differing, pixels / 200) << differing << " of " << pixels << " pixels differ" << redraw;
 }
 
