@@ -38,7 +38,7 @@ depends=$(dpkg-deb --field "$deb" Depends | tr ',|' '\n\n' | sed 's/(.*)//; s/ /
 for package in libopengl0 libglx0 libegl1 libegl-mesa0 libgl1-mesa-dri libglu1-mesa libx11-6 libxext6 \
                libcairo2 libpango-1.0-0 libpangocairo-1.0-0 libpangoft2-1.0-0 libfontconfig1 libpng16-16 \
                libstdc++6 libc6 fonts-liberation; do
-  grep -Eqx "${package}(t64)?" <<<"$depends" || fail "Depends has no $package"
+  grep -qxF -e "$package" -e "${package}t64" <<<"$depends" || fail "Depends has no $package"
 done
 # Of Mesa, only the two loaded at run time and GLU: GL itself goes through
 # glvnd to whichever vendor serves the context.
