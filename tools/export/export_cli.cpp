@@ -70,6 +70,23 @@ const CLI::App* ChosenCommand(const CLI::App& tool) {
 
 bool StartsWithDash(const std::string& argument) { return !argument.empty() && argument[0] == '-'; }
 
+bool IsAnOption(const std::string& value) { return value.rfind(kLongOptionStart, 0) == 0 || IsHelpOption(value); }
+
+// An option that took another option as its value ("--at --out DIR"), said
+// as the value check says it; empty when there is none. Newer releases of
+// the parser check for missing required options before they check values,
+// and would report the option left without a value instead.
+std::string OptionGivenAnOption(const CLI::App& tool) {
+  const CLI::App* command = ChosenCommand(tool);
+  if (command == nullptr) return std::string();
+  for (const CLI::Option* option : command->get_options()) {
+    for (const std::string& value : option->results()) {
+      if (IsAnOption(value)) return option->get_name() + ": needs a value ('" + value + "' is an option)";
+    }
+  }
+  return std::string();
+}
+
 // The parser's fault in our words: what it could not place, which option
 // lacks its value or came twice, what is missing.
 std::string Explain(const CLI::App& tool, const CLI::ParseError& error, const std::vector<std::string>& arguments) {
@@ -121,7 +138,7 @@ int ReportEndedBefore(int frame, const std::string& why) {
 CLI::Validator ValueIsNotAnOption() {
   return CLI::Validator(
       [](std::string& value) -> std::string {
-        if (value.rfind(kLongOptionStart, 0) == 0 || IsHelpOption(value)) {
+        if (IsAnOption(value)) {
           return "needs a value ('" + value + "' is an option)";
         }
         return std::string();
@@ -153,6 +170,8 @@ int RunExportCommandLine(int argc, char** argv) {
   } catch (const CLI::ValidationError& error) {
     return ReportValueError(error.what());  // "--at: bad frame number '0': ..."
   } catch (const CLI::ParseError& error) {
+    const std::string misplaced = OptionGivenAnOption(tool);
+    if (!misplaced.empty()) return ReportValueError(misplaced);
     return ReportUsageError(tool, Explain(tool, error, arguments));
   }
   for (const ExportCommand& command : commands) {
