@@ -70,7 +70,12 @@ const CLI::App* ChosenCommand(const CLI::App& tool) {
 
 bool StartsWithDash(const std::string& argument) { return !argument.empty() && argument[0] == '-'; }
 
-bool IsAnOption(const std::string& value) { return value.rfind(kLongOptionStart, 0) == 0 || IsHelpOption(value); }
+// Why `value` cannot be an option's value ("needs a value ('--out' is an
+// option)"); empty when it can.
+std::string OptionAsValue(const std::string& value) {
+  if (value.rfind(kLongOptionStart, 0) != 0 && !IsHelpOption(value)) return std::string();
+  return "needs a value ('" + value + "' is an option)";
+}
 
 // An option that took another option as its value ("--at --out DIR"), said
 // as the value check says it; empty when there is none. Newer releases of
@@ -81,7 +86,8 @@ std::string OptionGivenAnOption(const CLI::App& tool) {
   if (command == nullptr) return std::string();
   for (const CLI::Option* option : command->get_options()) {
     for (const std::string& value : option->results()) {
-      if (IsAnOption(value)) return option->get_name() + ": needs a value ('" + value + "' is an option)";
+      const std::string why = OptionAsValue(value);
+      if (!why.empty()) return option->get_name() + ": " + why;
     }
   }
   return std::string();
@@ -136,14 +142,7 @@ int ReportEndedBefore(int frame, const std::string& why) {
 }
 
 CLI::Validator ValueIsNotAnOption() {
-  return CLI::Validator(
-      [](std::string& value) -> std::string {
-        if (IsAnOption(value)) {
-          return "needs a value ('" + value + "' is an option)";
-        }
-        return std::string();
-      },
-      "VALUE");
+  return CLI::Validator([](std::string& value) { return OptionAsValue(value); }, "VALUE");
 }
 
 int RunExportCommandLine(int argc, char** argv) {
